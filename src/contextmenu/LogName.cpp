@@ -1,0 +1,3 @@
+#include "shellext/Log.h"
+
+const wchar_t* const LogFileName = L"ShellExtCM.log";

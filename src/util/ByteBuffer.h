@@ -1,0 +1,43 @@
+// The system's growable output buffer: one heap block (malloc/realloc/free)
+// that grows by doubling. A plain record: holders build it in place and free
+// `data` themselves (or use ScopedByteBuffer).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+struct ByteBuffer {
+    uint8_t* data;      // null while nothing was allocated
+    size_t capacity;    // elements the block holds
+    size_t length;      // elements in use
+    bool octalEscapes;  // octal escapes in the value dump's quoting
+
+    // Makes room for `count` more elements by the growth rule.
+    void Grow(size_t count, size_t elementSize);
+    // Copies `count` elements from `source` behind the last one.
+    void Append(const void* source, size_t count, size_t elementSize);
+    // Adds `count` uninitialised elements and answers the first of them.
+    void* Extend(size_t count, size_t elementSize);
+    // Appends formatted narrow text, without terminator (at most 32,767 bytes).
+    void AppendFormat(const char* format, ...);
+};
+
+// Owner of a ByteBuffer's block for a scope.
+class ScopedByteBuffer {
+public:
+    ScopedByteBuffer() : buffer_{nullptr, 0, 0, false} {}
+    // A buffer with a first block of `bytes` bytes.
+    explicit ScopedByteBuffer(size_t bytes);
+    ~ScopedByteBuffer() { std::free(buffer_.data); }
+    ScopedByteBuffer(const ScopedByteBuffer&) = delete;
+    ScopedByteBuffer& operator=(const ScopedByteBuffer&) = delete;
+
+    ByteBuffer& get() { return buffer_; }
+    ByteBuffer* operator->() { return &buffer_; }
+    // Hands the block on; the caller frees it.
+    uint8_t* Release();
+
+private:
+    ByteBuffer buffer_;
+};

@@ -1,0 +1,3 @@
+#include "util/LocalizedStrings.h"
+
+std::wstring LocalizedStrings[LocalizedStringCount];
