@@ -5,29 +5,54 @@ set(WINE_PREFIX ${CMAKE_BINARY_DIR}/wineprefix)
 configure_file(${PROJECT_SOURCE_DIR}/scripts/wine-run.in ${TERVANE_EMULATOR}
                @ONLY FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE)
 
-# Test programs: every tests/<dir>/*_test.cpp is one GoogleTest program named
-# test_<dir>_<file>; every *_tool.cpp is a plain program that tests start.
-# A test directory links what its source directory belongs to.
+# Test programs, by file name under tests/<dir>/:
+#   <stem>_test.cpp  a GoogleTest program test_<dir>_<stem>_test (ctest names "<cpu>:Suite.Case")
+#   <stem>_tool.cpp  a plain program tool_<stem>.exe that tests start
+#   <stem>_dll.cpp   a test library <stem>.dll (exports from <stem>_dll.def when present)
+#   <stem>.rc        resources compiled into the program or library of the same stem
+# Everything lands in bin/, next to the two deliverables. A test directory links
+# what its source directory belongs to. Tests of the frame and the two libraries
+# share machine state (HKLM, the log file, the agent's mutexes), so they run one
+# at a time; the core tests run in parallel.
 function(tervane_tests dir)
-  file(GLOB tests CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/${dir}/*_test.cpp)
-  file(GLOB tools CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/${dir}/*_tool.cpp)
+  file(GLOB sources CONFIGURE_DEPENDS
+       ${PROJECT_SOURCE_DIR}/tests/${dir}/*_test.cpp
+       ${PROJECT_SOURCE_DIR}/tests/${dir}/*_tool.cpp
+       ${PROJECT_SOURCE_DIR}/tests/${dir}/*_dll.cpp)
   string(REPLACE "/" "_" prefix "${dir}")
-  foreach(src IN LISTS tests tools)
+  foreach(src IN LISTS sources)
     get_filename_component(stem ${src} NAME_WE)
-    set(target test_${prefix}_${stem})
+    get_filename_component(srcdir ${src} DIRECTORY)
+    string(REGEX REPLACE "_(test|tool|dll)$" "" base ${stem})
+    set(extra)
+    if(EXISTS ${srcdir}/${base}.rc)
+      list(APPEND extra ${srcdir}/${base}.rc)
+    endif()
     if(src MATCHES "_tool\\.cpp$")
-      string(REGEX REPLACE "_tool$" "" stem ${stem})
-      set(target tool_${stem})
-      add_executable(${target} ${src})
+      set(target tool_${base})
+      add_executable(${target} ${src} ${extra})
+    elseif(src MATCHES "_dll\\.cpp$")
+      set(target ${base})
+      if(EXISTS ${srcdir}/${stem}.def)
+        list(APPEND extra ${srcdir}/${stem}.def)
+      endif()
+      add_library(${target} SHARED ${src} ${extra})
+      set_target_properties(${target} PROPERTIES PREFIX "")
+      target_link_options(${target} PRIVATE -Wl,--enable-stdcall-fixup)
     else()
-      add_executable(${target} ${src})
+      set(target test_${prefix}_${stem})
+      add_executable(${target} ${src} ${extra})
       set_target_properties(${target} PROPERTIES CROSSCOMPILING_EMULATOR ${TERVANE_EMULATOR})
       target_link_libraries(${target} PRIVATE GTest::gtest_main GTest::gmock)
+      set(props TIMEOUT 120)
+      if(dir MATCHES "^(shellext|contextmenu|overlay)")
+        list(APPEND props RESOURCE_LOCK machine)
+      endif()
       gtest_discover_tests(${target}
         TEST_PREFIX "${CMAKE_SYSTEM_PROCESSOR}:"
         DISCOVERY_MODE PRE_TEST
         DISCOVERY_TIMEOUT 180
-        PROPERTIES TIMEOUT 120)
+        PROPERTIES ${props})
     endif()
     target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
     target_link_libraries(${target} PRIVATE ${ARGN})
