@@ -31,6 +31,50 @@ add_library(corvalis_core OBJECT ${corvalis_core_sources})
 target_include_directories(corvalis_core PUBLIC ${PROJECT_SOURCE_DIR}/src)
 target_link_libraries(corvalis_core PUBLIC minizip ${SYSTEM_LIBS})
 
+# Build-time generators are python3 scripts (scripts/setup installs it).
+find_program(TERVANE_PYTHON NAMES python3 REQUIRED)
+
+# Makes the zip archive `output` at build time from `FILES`, each entry named
+# by its file name, in the order given, with fixed dates and attributes so that
+# the same files always give the same bytes.
+function(tervane_add_zip output)
+  cmake_parse_arguments(PARSE_ARGV 1 ZIP "" "" "FILES")
+  add_custom_command(OUTPUT ${output}
+    COMMAND ${TERVANE_PYTHON} ${PROJECT_SOURCE_DIR}/scripts/make_zip.py ${output} ${ZIP_FILES}
+    DEPENDS ${PROJECT_SOURCE_DIR}/scripts/make_zip.py ${ZIP_FILES}
+    COMMENT "Making ${output}"
+    VERBATIM)
+endfunction()
+
+# Lets the resource script `rc` of `target` embed `files` (generated ones
+# included) by their bare names: windres finds them on the resource include
+# path, the files are made before the target, and the resource object is
+# rebuilt when one of them changes.
+function(tervane_rc_embed target rc)
+  set(dirs)
+  foreach(file IN LISTS ARGN)
+    get_filename_component(dir ${file} DIRECTORY)
+    list(APPEND dirs ${dir})
+  endforeach()
+  list(REMOVE_DUPLICATES dirs)
+  target_sources(${target} PRIVATE ${ARGN})
+  target_include_directories(${target} PRIVATE "$<$<COMPILE_LANGUAGE:RC>:${dirs}>")
+  set_property(SOURCE ${rc} APPEND PROPERTY OBJECT_DEPENDS ${ARGN})
+endfunction()
+
+# The built-in English texts and the english.txt of the language archive come
+# from one table, so that the two always hold the same strings.
+set(TERVANE_STRING_TABLE ${PROJECT_SOURCE_DIR}/src/contextmenu/lang/strings.txt)
+set(TERVANE_BUILTIN_TEXT_CPP ${CMAKE_BINARY_DIR}/generated/util/BuiltinEnglishText.cpp)
+set(TERVANE_ENGLISH_TXT ${CMAKE_BINARY_DIR}/generated/lang/english.txt)
+add_custom_command(OUTPUT ${TERVANE_BUILTIN_TEXT_CPP} ${TERVANE_ENGLISH_TXT}
+  COMMAND ${TERVANE_PYTHON} ${PROJECT_SOURCE_DIR}/scripts/gen_builtin_strings.py
+          ${TERVANE_STRING_TABLE} ${TERVANE_BUILTIN_TEXT_CPP} ${TERVANE_ENGLISH_TXT}
+  DEPENDS ${PROJECT_SOURCE_DIR}/scripts/gen_builtin_strings.py ${TERVANE_STRING_TABLE}
+  COMMENT "Generating the built-in English texts"
+  VERBATIM)
+target_sources(corvalis_core PRIVATE ${TERVANE_BUILTIN_TEXT_CPP})
+
 set(TERVANE_EXCLUDE_tervane_shellext "^$")
 set(TERVANE_EXCLUDE_corvalis_objs "^$")
 set(TERVANE_EXCLUDE_emberlyn_objs "^$")

@@ -10,6 +10,9 @@ configure_file(${PROJECT_SOURCE_DIR}/scripts/wine-run.in ${TERVANE_EMULATOR}
 #   <stem>_tool.cpp  a plain program tool_<stem>.exe that tests start
 #   <stem>_dll.cpp   a test library <stem>.dll (exports from <stem>_dll.def when present)
 #   <stem>.rc        resources compiled into the program or library of the same stem
+#   <stem>.cmake     build steps of that program's or library's own test data,
+#                    included with TEST_TARGET, TEST_SOURCE_DIR and TEST_DATA_DIR
+#                    (a build-tree folder of its own) set; see tervane_rc_embed
 # Everything lands in bin/, next to the two deliverables. A test directory links
 # what its source directory belongs to. Tests of the frame and the two libraries
 # share machine state (HKLM, the log file, the agent's mutexes), so they run one
@@ -53,6 +56,12 @@ function(tervane_tests dir)
         DISCOVERY_MODE PRE_TEST
         DISCOVERY_TIMEOUT 180
         PROPERTIES ${props})
+    endif()
+    if(EXISTS ${srcdir}/${base}.cmake)
+      set(TEST_TARGET ${target})
+      set(TEST_SOURCE_DIR ${srcdir})
+      set(TEST_DATA_DIR ${CMAKE_BINARY_DIR}/testdata/${target})
+      include(${srcdir}/${base}.cmake)
     endif()
     target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
     target_link_libraries(${target} PRIVATE ${ARGN})

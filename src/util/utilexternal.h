@@ -3,6 +3,7 @@
 // functions loaded at run time.
 #pragma once
 
+#include <atomic>
 #include <string>
 
 #include "core/StdAfx.h"
@@ -12,13 +13,17 @@ void DebugLog(uint32_t category, const wchar_t* format, ...);
 
 // Seconds since 1970-01-01 UTC; 0 when they cannot be had.
 uint32_t NowUnixSeconds();
+// Seconds since 1970-01-01 UTC of a file time; 0 outside 1970 ... 2106-02-07
+// 06:28:15 UTC or when the conversion is unavailable.
+uint32_t FileTimeToUnixSeconds(const FILETIME& time);
 // "yyyy-MM-dd HH:mm:ss.mmm" (UTF-8) of a time.
 std::string FormatLogTime(const SYSTEMTIME& time);
 
 // New NUL-terminated UTF-16 text (calloc; the caller frees); null for a null
-// text. codePage 0 is UTF-8; length (size_t)-1 reads up to the NUL.
+// text, a length of 2^31 bytes or more, or a failed allocation. codePage 0 is
+// UTF-8; length (size_t)-1 reads up to the NUL.
 wchar_t* Utf8ToWide(uint32_t codePage, const char* text, size_t length, size_t* outLength);
-// UTF-8 (code page 65001) of a UTF-16 text.
+// UTF-8 (code page 65001) of a UTF-16 text; empty when it cannot be converted.
 std::string WideToUtf8(const std::wstring& text);
 
 std::wstring GetCurrentUserName();
@@ -39,8 +44,10 @@ typedef BOOLEAN(NTAPI* RtlTimeToSecondsSince1970Fn)(const LARGE_INTEGER* time, U
 typedef LONG(NTAPI* NtQueryInformationFileFn)(HANDLE file, void* ioStatus, void* information,
                                                ULONG length, int informationClass);
 
+// Entries are atomic because LoadSystemFunctions may run on several threads at
+// once; they are called and compared like plain function pointers.
 struct SystemFunctions {
-    RtlTimeToSecondsSince1970Fn RtlTimeToSecondsSince1970;
+    std::atomic<RtlTimeToSecondsSince1970Fn> RtlTimeToSecondsSince1970{nullptr};
 };
 // The module-global table that LoadSystemFunctions fills (nulls until then).
 SystemFunctions& SystemFunctionTable();
