@@ -13,8 +13,12 @@ class BencodedDict;
 
 // Key order of dictionaries: bytes compared as unsigned up to the first NUL
 // (the order of strcmp).
+// Transparent, so that lookups by a C string allocate nothing.
 struct BencodedKeyLess {
+    using is_transparent = void;
     bool operator()(const std::string& a, const std::string& b) const;
+    bool operator()(const std::string& a, const char* b) const;
+    bool operator()(const char* a, const std::string& b) const;
 };
 
 using BencodedString = std::string;
@@ -59,6 +63,9 @@ public:
     static BencodedDict MakeString(const char* bytes, size_t count);
     static BencodedDict MakeString(const std::string& bytes);
     static BencodedDict MakeList();
+    // Kinds that nothing in the product creates; the writer and the dump know them.
+    static BencodedDict MakeNull();
+    static BencodedDict MakeBool(bool value);
 
     void Reset();
     // Replaces the value with the one top-level list or dictionary of the input.
@@ -79,6 +86,7 @@ public:
     bool IsInteger() const { return type_ == Int32 || type_ == Int64; }
     // Payload accessors; each answers null (or 0) for a value of another type.
     int64_t IntValue() const;
+    bool BoolValue() const;
     const BencodedString* StringValue() const;
     BencodedList* ListValue();
     const BencodedList* ListValue() const;
@@ -86,6 +94,16 @@ public:
     BencodedMap* DictValue();
 
 private:
+    struct NoneTag {};
+    explicit BencodedDict(NoneTag) : type_(None) { payload_.word = 0; }
+    // Takes the payload and type of `other`, leaving it of type none.
+    void TakeFrom(BencodedDict& other);
+    // Deep copy into this value of type none, without recursion.
+    void CopyFrom(const BencodedDict& other);
+    // Copies a scalar, or makes an empty container of the same kind.
+    void CopyShallow(const BencodedDict& other);
+    // Releases a list or dictionary with everything in it, without recursion.
+    void ReleaseContainer();
     void FreeString();
     void FreeList();
     void FreeDict();
