@@ -69,7 +69,28 @@ public:
     uint32_t LastError() const { return lastError; }
     int32_t CurrentOpenMode() const { return openMode; }
 
+    // Modes 1, 2, 4, 5 and 6.
+    static bool IsWritableMode(int32_t mode);
+
 protected:
+    // The parts that the file family and the stream share.
+    bool HasOsHandle() const { return osHandle != INVALID_HANDLE_VALUE; }
+    // Closes a held handle, then opens path by mode; false with lastError set.
+    bool OpenPath(const std::wstring& path, uint32_t mode, uint32_t extraFlags);
+    // Opens path in openMode; a failure sets lastError (never to 0).
+    void OpenInCurrentMode(const std::wstring& path, uint32_t extraFlags);
+    void CloseOsHandle();
+    bool SeekOsHandle(uint64_t offset);
+    bool SetEndOfOsHandle(uint64_t size);
+    uint32_t ReadOsHandle(void* buffer, uint32_t count);
+    uint32_t WriteOsHandle(const void* buffer, uint32_t count);
+    uint32_t ReadOsHandleAt(void* buffer, uint32_t count, uint64_t offset, IoResult* result);
+    uint32_t WriteOsHandleAt(const void* buffer, uint32_t count, uint64_t offset, IoResult* result);
+    bool FlushOsHandle(uint32_t* error);
+    // Replaces this entry's content by the whole content of source (opened
+    // for reading here); ends with this handle closed.
+    bool CopyContentFrom(TervaneHandle& source);
+
     std::wstring entryPath;
     HANDLE osHandle;
     int32_t openMode;
@@ -121,7 +142,6 @@ public:
 class SymlinkHandle : public FileHandle {
 public:
     explicit SymlinkHandle(const std::wstring& path);
-    ~SymlinkHandle() override;
 
     bool Seek(uint64_t offset) override;
     bool SetEndOfFile(uint64_t size) override;
@@ -167,6 +187,8 @@ public:
     std::wstring StreamPath() const;
 
 private:
+    bool IsOpenForWriting() const { return HasOsHandle() && IsWritableMode(openMode); }
+
     std::wstring streamName;
     std::wstring basePath;
 };
