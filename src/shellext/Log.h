@@ -14,12 +14,14 @@ extern CRITICAL_SECTION LogLock;
 class ShellExtLogger;
 extern ShellExtLogger* ActiveLogger;
 
-// Writes one line when logging is on.
+// Writes one line when logging is on. The log functions never throw.
 void WriteLog(const wchar_t* format, ...);
 // Reads the switch, opens or closes the log on a change; answers whether logging is on.
 bool RefreshLogSwitch();
 // Destroys the logger (process detach).
 void DestroyLogger();
+// The registry switch: on unless ShellExtLog is a DWORD 0.
+bool ReadLogSwitch();
 
 class ShellExtLogger {
 public:
