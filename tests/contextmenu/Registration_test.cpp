@@ -38,9 +38,7 @@ HRESULT InstallBuiltLibrary(BOOL install) { return dlltest::InstallBuiltLibrary(
 
 TEST(CorvalisRegistration, TableRows) {
     std::wstring module = GetRegistrationModulePath();
-    struct Row {
-        const std::wstring subKey, argument, name, data;
-    } expected[] = {
+    const dlltest::ExpectedRow expected[] = {
         {L"Software\\Classes\\CLSID\\%s", kMenuId, L"", kHandler},
         {L"Software\\Classes\\CLSID\\%s\\InprocServer32", kMenuId, L"", module},
         {L"Software\\Classes\\CLSID\\%s\\InprocServer32", kMenuId, L"ThreadingModel", L"Apartment"},
@@ -53,15 +51,7 @@ TEST(CorvalisRegistration, TableRows) {
         {kIconHandler, L"", L"", kIconId},
     };
     const RegistryEntry* table = GetRegistrationTable();
-    for (size_t i = 0; i < 10; ++i) {
-        SCOPED_TRACE(i + 1);
-        EXPECT_EQ(table[i].rootKey, HKEY_LOCAL_MACHINE);
-        EXPECT_EQ(table[i].valueType, DWORD(REG_SZ));
-        EXPECT_EQ(table[i].subKey, expected[i].subKey);
-        EXPECT_EQ(table[i].subKeyArgument, expected[i].argument);
-        EXPECT_EQ(table[i].valueName, expected[i].name);
-        EXPECT_EQ(table[i].valueData, expected[i].data);
-    }
+    dlltest::ExpectRows(table, expected, 10);
     EXPECT_EQ(table[10].rootKey, nullptr);
     EXPECT_TRUE(table[10].subKey.empty() && table[10].valueData.empty());
     EXPECT_EQ(GetRegistrationTable(), table) << "built once";

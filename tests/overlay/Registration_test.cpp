@@ -44,23 +44,14 @@ TEST(EmberlynRegistration, TableRows) {
         SCOPED_TRACE(group);
         const Overlay& overlay = kOverlays[group];
         const RegistryEntry* rows = table + 4 * group;
-        struct Row {
-            std::wstring subKey, argument, name, data;
-        } expected[] = {
+        const dlltest::ExpectedRow expected[] = {
             {L"Software\\Classes\\CLSID\\%s", overlay.classId, L"", overlay.name},
             {L"Software\\Classes\\CLSID\\%s\\InprocServer32", overlay.classId, L"", module},
             {L"Software\\Classes\\CLSID\\%s\\InprocServer32", overlay.classId, L"ThreadingModel",
              L"Apartment"},
             {kIdentifiers + L"\\" + overlay.name, L"", L"", overlay.classId},
         };
-        for (size_t i = 0; i < 4; ++i) {
-            EXPECT_EQ(rows[i].rootKey, HKEY_LOCAL_MACHINE);
-            EXPECT_EQ(rows[i].valueType, DWORD(REG_SZ));
-            EXPECT_EQ(rows[i].subKey, expected[i].subKey);
-            EXPECT_EQ(rows[i].subKeyArgument, expected[i].argument);
-            EXPECT_EQ(rows[i].valueName, expected[i].name);
-            EXPECT_EQ(rows[i].valueData, expected[i].data);
-        }
+        dlltest::ExpectRows(rows, expected, 4);
     }
     EXPECT_EQ(table[12].rootKey, nullptr);
     EXPECT_EQ(GetRegistrationTable(), table) << "built once";

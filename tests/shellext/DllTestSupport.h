@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/Scoped.h"
+#include "shellext/Registration.h"
 #include "shellext/RegistryTestSupport.h"
 
 namespace dlltest {
@@ -84,6 +85,23 @@ struct ExpectedKey {
     std::vector<std::wstring> subKeys;
 };
 using KeysFor = std::vector<ExpectedKey> (*)(const std::wstring& modulePath);
+
+// One row of a registration table: HKEY_LOCAL_MACHINE, REG_SZ and these texts.
+struct ExpectedRow {
+    std::wstring subKey, argument, name, data;
+};
+
+inline void ExpectRows(const RegistryEntry* rows, const ExpectedRow* expected, size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+        SCOPED_TRACE(i + 1);
+        EXPECT_EQ(rows[i].rootKey, HKEY_LOCAL_MACHINE);
+        EXPECT_EQ(rows[i].valueType, DWORD(REG_SZ));
+        EXPECT_EQ(rows[i].subKey, expected[i].subKey);
+        EXPECT_EQ(rows[i].subKeyArgument, expected[i].argument);
+        EXPECT_EQ(rows[i].valueName, expected[i].name);
+        EXPECT_EQ(rows[i].valueData, expected[i].data);
+    }
+}
 
 // Exactly these values, as REG_SZ with the NUL counted, and these sub-keys.
 inline void ExpectKeys(const std::vector<ExpectedKey>& keys) {

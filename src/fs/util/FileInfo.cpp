@@ -4,6 +4,7 @@
 #include <cstring>
 #include <cwchar>
 
+#include "core/Scoped.h"
 #include "fs/util/SecurityText.h"
 #include "util/utilexternal.h"
 
@@ -92,9 +93,9 @@ bool FileInfoImpl::Load(uint32_t flags) {
         if (!LoadByHandle(flags)) return false;
     } else {
         WIN32_FIND_DATAW found;
-        HANDLE search = FindFirstFileExW(path.c_str(), FindExInfoBasic, &found,
-                                         FindExSearchNameMatch, nullptr, 0);
-        if (search == INVALID_HANDLE_VALUE) {
+        ScopedFindHandle search(FindFirstFileExW(path.c_str(), FindExInfoBasic, &found,
+                                                 FindExSearchNameMatch, nullptr, 0));
+        if (!search.valid()) {
             DWORD error = GetLastError();
             if (error != ERROR_ACCESS_DENIED) {
                 lastError = error;
@@ -102,7 +103,6 @@ bool FileInfoImpl::Load(uint32_t flags) {
             }
             if (!LoadByHandle(flags)) return false;
         } else {
-            FindClose(search);
             TakeAttributesTimesAndSize(*this, found);
             volumeSerial = linkCount = fileIndexHigh = fileIndexLow = 0;
             if ((flags & kExactName) &&

@@ -1,6 +1,8 @@
 // The open-mode table.
 #include "fs/util/Handle.h"
 
+#include "core/Scoped.h"
+
 namespace {
 
 struct OpenModeRow {
@@ -35,15 +37,15 @@ HANDLE OpenFileByMode(const wchar_t* path, int32_t mode, uint32_t extraFlags) {
         return INVALID_HANDLE_VALUE;
     }
     const OpenModeRow& row = kOpenModes[mode];
-    HANDLE file = CreateFileW(path, row.access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                              nullptr, row.disposition, row.flags | extraFlags, nullptr);
-    if (file == INVALID_HANDLE_VALUE || mode != kOpenAppend) return file;
+    ScopedHandle file(CreateFileW(path, row.access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                  nullptr, row.disposition, row.flags | extraFlags, nullptr));
+    if (!file.valid() || mode != kOpenAppend) return file.release();
     LARGE_INTEGER zero = {};
-    if (!SetFilePointerEx(file, zero, nullptr, FILE_END)) {
+    if (!SetFilePointerEx(file.get(), zero, nullptr, FILE_END)) {
         DWORD error = GetLastError();
-        CloseHandle(file);
+        file.reset();
         SetLastError(error);
         return INVALID_HANDLE_VALUE;
     }
-    return file;
+    return file.release();
 }
