@@ -4,15 +4,7 @@
 
 namespace {
 
-// The platform's IO_STATUS_BLOCK and FILE_STANDARD_INFORMATION.
-struct IoStatusBlock {
-    union {
-        LONG status;
-        void* pointer;
-    };
-    ULONG_PTR information;
-};
-
+// The platform's FILE_STANDARD_INFORMATION.
 struct FileStandardInformation {
     LARGE_INTEGER allocationSize;
     LARGE_INTEGER endOfFile;

@@ -41,6 +41,14 @@ bool MutexExists(const std::wstring& name);
 
 // Functions taken from system libraries by name at run time.
 typedef BOOLEAN(NTAPI* RtlTimeToSecondsSince1970Fn)(const LARGE_INTEGER* time, ULONG* seconds);
+// The platform's IO_STATUS_BLOCK, which NtQueryInformationFile fills.
+struct IoStatusBlock {
+    union {
+        LONG status;
+        void* pointer;
+    };
+    ULONG_PTR information;
+};
 typedef LONG(NTAPI* NtQueryInformationFileFn)(HANDLE file, void* ioStatus, void* information,
                                                ULONG length, int informationClass);
 

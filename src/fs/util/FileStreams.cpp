@@ -12,14 +12,6 @@ constexpr int kFileStreamInformation = 22;
 constexpr LONG kStatusBufferOverflow = static_cast<LONG>(0x80000005);
 constexpr size_t kBufferStep = 1024;
 
-struct IoStatusBlock {
-    union {
-        LONG status;
-        void* pointer;
-    };
-    ULONG_PTR information;
-};
-
 // FILE_STREAM_INFORMATION: NextEntryOffset, StreamNameLength (bytes),
 // StreamSize, StreamAllocationSize, then the name (UTF-16, not terminated).
 constexpr size_t kEntryHeader = 24;
