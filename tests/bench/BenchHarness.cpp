@@ -1,0 +1,192 @@
+#include "bench/BenchHarness.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include "core/StdAfx.h"
+
+#include <psapi.h>
+
+namespace bench {
+
+namespace {
+
+double Seconds() {
+    static const double frequency = [] {
+        LARGE_INTEGER f;
+        QueryPerformanceFrequency(&f);
+        return static_cast<double>(f.QuadPart);
+    }();
+    LARGE_INTEGER now;
+    QueryPerformanceCounter(&now);
+    return static_cast<double>(now.QuadPart) / frequency;
+}
+
+bool TimedOneByOne(const Subject& subject) { return subject.prepare || subject.finish; }
+
+// Seconds that `count` calls take, the untimed work around them left out.
+double TimeCalls(const Subject& subject, uint64_t count) {
+    if (!TimedOneByOne(subject)) {
+        const double start = Seconds();
+        for (uint64_t i = 0; i < count; ++i) subject.call();
+        return Seconds() - start;
+    }
+    double total = 0;
+    for (uint64_t i = 0; i < count; ++i) {
+        if (subject.prepare) subject.prepare();
+        const double start = Seconds();
+        subject.call();
+        total += Seconds() - start;
+        if (subject.finish) subject.finish();
+    }
+    return total;
+}
+
+// Calls that fill about `seconds`, found by doubling a trial batch.
+uint64_t CallsFor(const Subject& subject, double seconds) {
+    uint64_t count = 1;
+    for (;;) {
+        const double taken = TimeCalls(subject, count);
+        if (taken >= seconds / 8 || count >= (uint64_t(1) << 24)) {
+            const double perCall = std::max(taken, 1e-9) / static_cast<double>(count);
+            return std::max<uint64_t>(1, static_cast<uint64_t>(seconds / perCall));
+        }
+        count *= 2;
+    }
+}
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+uint64_t PrivateBytes() {
+    PROCESS_MEMORY_COUNTERS counters = {};
+    counters.cb = sizeof(counters);
+    GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof(counters));
+    return counters.PagefileUsage;
+}
+
+void RunCalls(const Subject& subject, uint32_t count) {
+    for (uint32_t i = 0; i < count; ++i) {
+        if (subject.prepare) subject.prepare();
+        subject.call();
+        if (subject.finish) subject.finish();
+    }
+}
+
+}  // namespace
+
+Comparison Compare(const Subject& ours, const Subject& reference, const Settings& settings) {
+    const int rounds = settings.shortMode ? 1 : settings.rounds;
+    const uint64_t oursCalls = settings.shortMode ? 2 : CallsFor(ours, settings.roundSeconds);
+    const uint64_t referenceCalls =
+        settings.shortMode ? 2 : CallsFor(reference, settings.roundSeconds);
+
+    std::vector<double> oursTimes, referenceTimes, ratios;
+    for (int round = 0; round < rounds; ++round) {
+        double oursSeconds, referenceSeconds;
+        // Alternating the order keeps a drift of the machine out of the ratio.
+        if (round % 2 == 0) {
+            oursSeconds = TimeCalls(ours, oursCalls);
+            referenceSeconds = TimeCalls(reference, referenceCalls);
+        } else {
+            referenceSeconds = TimeCalls(reference, referenceCalls);
+            oursSeconds = TimeCalls(ours, oursCalls);
+        }
+        const double oursPerCall = oursSeconds / static_cast<double>(oursCalls);
+        const double referencePerCall = referenceSeconds / static_cast<double>(referenceCalls);
+        oursTimes.push_back(oursPerCall * 1e6);
+        referenceTimes.push_back(referencePerCall * 1e6);
+        ratios.push_back(oursPerCall / std::max(referencePerCall, 1e-12));
+    }
+    Comparison result;
+    result.oursMicros = Median(oursTimes);
+    result.referenceMicros = Median(referenceTimes);
+    result.ratio = Median(ratios);
+    result.ratioLow = *std::min_element(ratios.begin(), ratios.end());
+    result.ratioHigh = *std::max_element(ratios.begin(), ratios.end());
+    return result;
+}
+
+MemoryGrowth MeasureMemory(const Subject& subject, uint32_t warmup, uint32_t calls) {
+    RunCalls(subject, warmup);
+    MemoryGrowth growth;
+    growth.before = PrivateBytes();
+    RunCalls(subject, calls);
+    growth.after = PrivateBytes();
+    return growth;
+}
+
+const char* Table::Verdict(bool met) {
+    if (shortMode_) return "";
+    ++(met ? met_ : missed_);
+    return met ? "met" : "MISSED";
+}
+
+void Table::Title(const std::string& text) {
+    std::printf("%s\n", text.c_str());
+    std::fflush(stdout);
+}
+
+void Table::Section(const std::string& title) {
+    std::printf("\n%s\n", title.c_str());
+    std::printf("  %-44s %10s %10s %7s %13s  %-8s %s\n", "", "ours us", "ref us", "ratio",
+                "spread", "goal", "");
+    std::fflush(stdout);
+}
+
+void Table::MemorySection(const std::string& title) {
+    std::printf("\n%s\n", title.c_str());
+    std::printf("  %-44s %10s %10s %9s %11s  %-8s %s\n", "", "before KB", "after KB", "delta KB",
+                "bytes/call", "goal", "");
+    std::fflush(stdout);
+}
+
+void Table::Ratio(const std::string& label, const Comparison& figure, const Goal& goal) {
+    const char* verdict = goal.maxRatio > 0 ? Verdict(figure.ratio <= goal.maxRatio) : "";
+    char spread[32];
+    std::snprintf(spread, sizeof spread, "%.2f-%.2f", figure.ratioLow, figure.ratioHigh);
+    std::printf("  %-44s %10.2f %10.2f %7.3f %13s  %-8s %s\n", label.c_str(), figure.oursMicros,
+                figure.referenceMicros, figure.ratio, spread, goal.text, verdict);
+    std::fflush(stdout);
+}
+
+void Table::Memory(const std::string& label, const MemoryGrowth& growth, uint32_t calls) {
+    const double deltaKb = (static_cast<double>(growth.after) - static_cast<double>(growth.before)) / 1024;
+    const double perCall = deltaKb * 1024 / std::max<uint32_t>(calls, 1);
+    // Flat: less than one byte per call kept (heap and page granularity allow
+    // a step of a few pages either way).
+    const char* verdict = Verdict(perCall < 1.0);
+    std::printf("  %-44s %10.0f %10.0f %+9.0f %11.3f  %-8s %s\n", label.c_str(),
+                growth.before / 1024.0, growth.after / 1024.0, deltaKb, perCall, "flat", verdict);
+    std::fflush(stdout);
+}
+
+void Table::Missing(const std::string& label, const std::string& why) {
+    ++missing_;
+    std::printf("  %-44s %s\n", label.c_str(), ("n/a: " + why).c_str());
+    std::fflush(stdout);
+}
+
+void Table::Failure(const std::string& label, const std::string& why) {
+    ++failures_;
+    std::printf("  %-44s FAILED: %s\n", label.c_str(), why.c_str());
+    std::fflush(stdout);
+}
+
+void Table::Summary() {
+    std::printf("\ngoals met %d, missed %d; rows not in this build %d; failures %d\n", met_,
+                missed_, missing_, failures_);
+    std::fflush(stdout);
+}
+
+std::string Narrow(const std::wstring& text) {
+    std::string narrow;
+    for (wchar_t c : text) narrow.push_back(c < 0x80 ? static_cast<char>(c) : '?');
+    return narrow;
+}
+
+}  // namespace bench
