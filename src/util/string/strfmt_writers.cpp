@@ -131,10 +131,3 @@ size_t TextLength(const char* text, int precision) {
 size_t TextLength(const wchar_t* text, int precision) {
     return precision < 0 ? std::wcslen(text) : wcsnlen(text, static_cast<size_t>(precision));
 }
-
-const char* UnreadablePointerText(const void* pointer) {
-    uintptr_t address = reinterpret_cast<uintptr_t>(pointer);
-    if (address == 0) return "<NULL>";
-    if (address < 0x10000) return "<ERROR>";
-    return nullptr;
-}
