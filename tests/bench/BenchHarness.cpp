@@ -120,8 +120,18 @@ MemoryGrowth MeasureMemory(const Subject& subject, uint32_t warmup, uint32_t cal
     return growth;
 }
 
+void TraceOnce(const std::string& label, const Subject& ours, const Subject& reference) {
+    for (const auto& side : {std::make_pair("ours", &ours), std::make_pair("reference", &reference)}) {
+        if (side.second->prepare) side.second->prepare();
+        OutputDebugStringA(("bench-trace begin " + std::string(side.first) + " " + label).c_str());
+        side.second->call();
+        OutputDebugStringA("bench-trace end");
+        if (side.second->finish) side.second->finish();
+    }
+}
+
 const char* Table::Verdict(bool met) {
-    if (shortMode_) return "";
+    if (settings_.shortMode || settings_.trace) return "";
     ++(met ? met_ : missed_);
     return met ? "met" : "MISSED";
 }
@@ -145,7 +155,14 @@ void Table::MemorySection(const std::string& title) {
     std::fflush(stdout);
 }
 
-void Table::Ratio(const std::string& label, const Comparison& figure, const Goal& goal) {
+void Table::Ratio(const std::string& label, const Subject& ours, const Subject& reference,
+                  const Goal& goal) {
+    if (settings_.trace) {
+        TraceOnce(label, ours, reference);
+        std::printf("  %-44s traced\n", label.c_str());
+        return;
+    }
+    const Comparison figure = Compare(ours, reference, settings_);
     const char* verdict = goal.maxRatio > 0 ? Verdict(figure.ratio <= goal.maxRatio) : "";
     char spread[32];
     std::snprintf(spread, sizeof spread, "%.2f-%.2f", figure.ratioLow, figure.ratioHigh);
@@ -154,7 +171,10 @@ void Table::Ratio(const std::string& label, const Comparison& figure, const Goal
     std::fflush(stdout);
 }
 
-void Table::Memory(const std::string& label, const MemoryGrowth& growth, uint32_t calls) {
+void Table::Memory(const std::string& label, const Subject& subject) {
+    if (settings_.trace) return;
+    const uint32_t calls = settings_.MemoryCalls();
+    const MemoryGrowth growth = MeasureMemory(subject, settings_.MemoryWarmup(), calls);
     const double deltaKb = (static_cast<double>(growth.after) - static_cast<double>(growth.before)) / 1024;
     const double perCall = deltaKb * 1024 / std::max<uint32_t>(calls, 1);
     // Flat: less than one byte per call kept (heap and page granularity allow

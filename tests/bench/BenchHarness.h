@@ -15,6 +15,13 @@ struct Settings {
     uint32_t leakCalls = 100000;  // calls between the two memory readings
     uint32_t leakWarmup = 2000;   // calls before the first reading
     bool shortMode = false;       // a few iterations: shows that everything runs
+    // Each pair called once between debug-output markers, untimed: a Wine
+    // relay trace of such a run counts the platform calls of both.
+    bool trace = false;
+
+    // What the memory rows use: a short run only shows that they run.
+    uint32_t MemoryCalls() const { return shortMode ? 10 : leakCalls; }
+    uint32_t MemoryWarmup() const { return shortMode ? 2 : leakWarmup; }
 };
 
 // One thing to time. With `prepare` or `finish`, each call is timed on its
@@ -50,17 +57,22 @@ struct MemoryGrowth {
 };
 MemoryGrowth MeasureMemory(const Subject& subject, uint32_t warmup, uint32_t calls);
 
+// One call of each between markers that a Wine trace (+debugstr) shows.
+void TraceOnce(const std::string& label, const Subject& ours, const Subject& reference);
+
 // The table, printed as it is measured.
 class Table {
 public:
     // A short run's figures say nothing: its rows carry no verdict.
-    explicit Table(bool shortMode) : shortMode_(shortMode) {}
+    explicit Table(const Settings& settings) : settings_(settings) {}
 
     void Title(const std::string& text);
     void Section(const std::string& title);
     void MemorySection(const std::string& title);
-    void Ratio(const std::string& label, const Comparison& figure, const Goal& goal);
-    void Memory(const std::string& label, const MemoryGrowth& growth, uint32_t calls);
+    // Measures `ours` against `reference` and prints the row.
+    void Ratio(const std::string& label, const Subject& ours, const Subject& reference, const Goal& goal);
+    // Measures the private bytes around the subject's calls and prints the row.
+    void Memory(const std::string& label, const Subject& subject);
     // A row whose subject is not in this build (a handler not written yet).
     void Missing(const std::string& label, const std::string& why);
     // The program itself went wrong (a subject disagreed with its replay):
@@ -74,7 +86,7 @@ private:
     // "met" or "MISSED", counted; nothing in a short run.
     const char* Verdict(bool met);
 
-    bool shortMode_;
+    const Settings& settings_;
     int failures_ = 0;
     int missed_ = 0;
     int met_ = 0;

@@ -81,7 +81,7 @@ BenchTree::BenchTree() {
     placeholder = inner + L"\\draft.docx.mvka";
     outsideFile = base + L"\\Outside\\notes.txt";
 
-    const std::string owner = Utf8(GetCurrentUserName());
+    owner = Utf8(GetCurrentUserName());
     record = "d4:modei1e5:owner" + BencodedString(owner) + "4:typei2ee";
     const std::string downloading = "d10:qmx_statusi40e8:qmx_typei1ee";
     const std::string idle = "d8:qmx_typei1ee";

@@ -55,8 +55,9 @@ public:
     std::wstring outsideFile;  // a regular file in no synchronised folder
     std::vector<SelectedItem> selection;  // 100 items in the root: files, folders, placeholders
 
-    // The record of the root, as the agent writes it.
+    // The record of the root, as the agent writes it, and the owner it names.
     std::string record;
+    std::string owner;  // UTF-8
 
 private:
     void Folder(const std::wstring& path);

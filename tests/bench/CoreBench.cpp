@@ -93,7 +93,7 @@ void RunFormatterRows(BenchContext& context) {
             continue;
         }
         Subject ours = Formatting<wchar_t>(c.ours);
-        context.table.Ratio(c.label, Compare(ours, Formatting<wchar_t>(c.crt), context.settings),
+        context.table.Ratio(c.label, ours, Formatting<wchar_t>(c.crt),
                             Goal{1.0, "<= 1.0"});
         if (std::string(c.label).find("log line") != std::string::npos) {
             context.leaks.push_back({std::string("formatter, ") + c.label, ours});
@@ -107,8 +107,7 @@ void RunFormatterRows(BenchContext& context) {
             context.table.Failure(c.label, "the two give different texts");
             continue;
         }
-        context.table.Ratio(c.label,
-                            Compare(Formatting<char>(c.ours), Formatting<char>(c.crt), context.settings),
+        context.table.Ratio(c.label, Formatting<char>(c.ours), Formatting<char>(c.crt),
                             Goal{1.0, "<= 1.0"});
     }
 }
@@ -121,9 +120,9 @@ void RunRecordParseRow(BenchContext& context) {
         BencodedDict value;
         value.Parse(parser);
     }};
-    RecordReadReplay read(context.tree.root);
+    RecordReadReplay read(context.tree.root, std::string());
     const std::string label = "parse of " + std::to_string(record.size()) + " bytes";
-    context.table.Ratio(label, Compare(parse, Subject{[read] { read.Run(); }}, context.settings),
+    context.table.Ratio(label, parse, Subject{[read] { read.Run(); }},
                         kInformational);
     context.leaks.push_back({"bencode parse of the folder record", parse});
 }

@@ -6,12 +6,12 @@
 namespace bench {
 
 void RunMemoryRows(BenchContext& context) {
-    const uint32_t calls = context.settings.shortMode ? 10 : context.settings.leakCalls;
-    const uint32_t warmup = context.settings.shortMode ? 2 : context.settings.leakWarmup;
-    context.table.MemorySection("(e) private bytes around " + std::to_string(calls) +
-                                " calls, after " + std::to_string(warmup) + " to warm up");
+    if (context.settings.trace) return;
+    context.table.MemorySection("(e) private bytes around " +
+                                std::to_string(context.settings.MemoryCalls()) + " calls, after " +
+                                std::to_string(context.settings.MemoryWarmup()) + " to warm up");
     for (const LeakCase& leak : context.leaks) {
-        context.table.Memory(leak.label, MeasureMemory(leak.subject, warmup, calls), calls);
+        context.table.Memory(leak.label, leak.subject);
     }
 }
 

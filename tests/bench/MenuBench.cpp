@@ -51,11 +51,11 @@ std::vector<MenuInsert> ExpectedItems(const std::vector<SelectedItem>& items) {
 // the inserts with their bitmaps.
 class MenuReplay {
 public:
-    MenuReplay(const std::vector<SelectedItem>& items, const std::wstring& root, const HBITMAP* bitmaps)
+    MenuReplay(const std::vector<SelectedItem>& items, const BenchTree& tree, const HBITMAP* bitmaps)
         : data_(MakeDropDataObject(Paths(items))),
           firstRoot_(items.front().path),
           firstMarker_(MarkerOf(items.front().path)),
-          record_(root),
+          record_(tree.root, tree.owner),
           inserts_(ExpectedItems(items)),
           bitmaps_(bitmaps) {
         for (const SelectedItem& item : items) {
@@ -191,7 +191,7 @@ void RunMenuRows(BenchContext& context, const ShellLibrary& corvalis) {
         }());
         init->Initialize(nullptr, data.get(), nullptr);
 
-        auto replay = std::make_shared<MenuReplay>(items, context.tree.root, handles->data());
+        auto replay = std::make_shared<MenuReplay>(items, context.tree, handles->data());
         HMENU check = CreatePopupMenu();
         const HRESULT answered = menu->QueryContextMenu(check, 0, kFirstCommand, 0x7FFF, CMF_NORMAL);
         std::string difference = CompareMenu(check, ExpectedItems(items));
@@ -206,7 +206,7 @@ void RunMenuRows(BenchContext& context, const ShellLibrary& corvalis) {
             menu->QueryContextMenu(target, 0, kFirstCommand, 0x7FFF, CMF_NORMAL);
         });
         Subject reference = OnFreshMenu([replay, bitmaps](HMENU target) { replay->Run(target); });
-        context.table.Ratio(label, Compare(ours, reference, context.settings), Goal{1.2, "<= 1.2"});
+        context.table.Ratio(label, ours, reference, Goal{1.2, "<= 1.2"});
         if (count == 10) context.leaks.push_back({"QueryContextMenu, " + label, ours});
     }
 }

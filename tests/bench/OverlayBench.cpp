@@ -15,8 +15,9 @@ namespace {
 // before anything is tested, then the marker, the type, the owner, the switch.
 class FolderMemberReplay {
 public:
-    FolderMemberReplay(const std::wstring& path, bool typeMatches)
-        : record_(path), marker_(MarkerOf(path)), typeMatches_(typeMatches) {}
+    // `owner`: the owner that the path's own record names, if it has one.
+    FolderMemberReplay(const std::wstring& path, const std::string& owner, bool typeMatches)
+        : record_(path, owner), marker_(MarkerOf(path)), typeMatches_(typeMatches) {}
 
     HRESULT Run() const {
         record_.Run();
@@ -35,8 +36,8 @@ private:
 // root, its record and the owner, the attributes a third time.
 class DoneMemberReplay {
 public:
-    DoneMemberReplay(const std::wstring& path, const std::wstring& root)
-        : path_(path), roots_(path), record_(root) {}
+    DoneMemberReplay(const std::wstring& path, const BenchTree& tree)
+        : path_(path), roots_(path), record_(tree.root, tree.owner) {}
 
     HRESULT Run() const {
         if (!ReplayIsFile(path_.c_str()) || path_.size() <= 4) return S_FALSE;
@@ -100,11 +101,12 @@ void RunOverlayRows(BenchContext& context, const ShellLibrary& emberlyn) {
             if (handler.folderType != 0) {
                 // Only the root has a record, of type 2.
                 const bool typeMatches = path.isRoot && handler.folderType == 2;
-                FolderMemberReplay steps(path.path, typeMatches);
+                FolderMemberReplay steps(path.path, path.isRoot ? tree.owner : std::string(),
+                                         typeMatches);
                 replayed = steps.Run();
                 replay.call = [steps] { steps.Run(); };
             } else {
-                DoneMemberReplay steps(path.path, tree.root);
+                DoneMemberReplay steps(path.path, tree);
                 replayed = steps.Run();
                 replay.call = [steps] { steps.Run(); };
             }
@@ -116,11 +118,10 @@ void RunOverlayRows(BenchContext& context, const ShellLibrary& emberlyn) {
                 continue;
             }
             Subject ours{[overlay, text] { overlay->IsMemberOf(text.c_str(), 0); }};
-            context.table.Ratio(label, Compare(ours, replay, context.settings), Goal{1.2, "<= 1.2"});
-            if (!path.isRoot == (handler.folderType == 0) && path.path != tree.outsideFile) {
-                // The longest way through each handler.
-                context.leaks.push_back({"IsMemberOf " + label, ours});
-            }
+            context.table.Ratio(label, ours, replay, Goal{1.2, "<= 1.2"});
+            // The longest way through each handler.
+            const bool longest = handler.folderType ? path.isRoot : path.path == tree.deepFile;
+            if (longest) context.leaks.push_back({"IsMemberOf " + label, ours});
         }
     }
 }

@@ -34,10 +34,14 @@ uint64_t StreamSize(const std::wstring& path) {
     return static_cast<uint64_t>(size.QuadPart);
 }
 
-void ReadAndClose(HANDLE file, uint64_t size) {
+void Read(HANDLE file, uint64_t size) {
     char buffer[4096];
     DWORD done = 0;
     ReadFile(file, buffer, static_cast<DWORD>(std::min<uint64_t>(size, sizeof buffer)), &done, nullptr);
+}
+
+void ReadAndClose(HANDLE file, uint64_t size) {
+    Read(file, size);
     CloseHandle(file);
 }
 
@@ -50,18 +54,38 @@ bool ReplayIsFile(const wchar_t* path) {
 
 std::wstring MarkerOf(const std::wstring& path) { return path + L"\\.tervane\\ID"; }
 
-RecordReadReplay::RecordReadReplay(const std::wstring& root)
+RecordReadReplay::RecordReadReplay(const std::wstring& root, const std::string& owner)
     : folderType_(root + L"\\.tervane\\FolderType"),
       idStream_(MarkerOf(root) + L":com.marovek.Orvandel"),
-      typeStream_(MarkerOf(root) + L":_TYPE") {}
+      typeStream_(MarkerOf(root) + L":_TYPE"),
+      owner_(owner) {}
 
-void RecordReadReplay::Run() const {
+HANDLE RecordReadReplay::OpenAndRead() const {
     HANDLE file = OpenForReading(folderType_);
-    if (file != INVALID_HANDLE_VALUE) return ReadAndClose(file, SearchedSize(folderType_));
+    if (file != INVALID_HANDLE_VALUE) {
+        Read(file, SearchedSize(folderType_));
+        return file;
+    }
     for (const std::wstring* stream : {&idStream_, &typeStream_}) {
         file = OpenForReading(*stream);
-        if (file != INVALID_HANDLE_VALUE) return ReadAndClose(file, StreamSize(*stream));
+        if (file == INVALID_HANDLE_VALUE) continue;
+        Read(file, StreamSize(*stream));
+        return file;
     }
+    return INVALID_HANDLE_VALUE;
+}
+
+void RecordReadReplay::Run() const {
+    HANDLE file = OpenAndRead();
+    if (file == INVALID_HANDLE_VALUE) return;
+    // The record's fields are taken before the source is closed.
+    if (!owner_.empty()) {
+        wchar_t owner[256];
+        const int length = static_cast<int>(owner_.size());
+        const int size = MultiByteToWideChar(CP_UTF8, 0, owner_.data(), length, nullptr, 0);
+        MultiByteToWideChar(CP_UTF8, 0, owner_.data(), length, owner, std::min(size, 256));
+    }
+    CloseHandle(file);
 }
 
 FindRootReplay::FindRootReplay(const std::wstring& path) {

@@ -15,14 +15,20 @@ namespace bench {
 bool ReplayIsFile(const wchar_t* path);
 
 // Reading a root's folder record: the first source that opens (a file, or
-// one of two streams of the ID marker), its size, one read, the close.
+// one of two streams of the ID marker), its size, one read, the close, and
+// the owner's UTF-8 text converted (its size, then the text) when the record
+// names one.
 class RecordReadReplay {
 public:
-    explicit RecordReadReplay(const std::wstring& root);
+    RecordReadReplay(const std::wstring& root, const std::string& owner);
     void Run() const;
 
 private:
+    // The first source that opens, read; INVALID_HANDLE_VALUE when none opens.
+    HANDLE OpenAndRead() const;
+
     std::wstring folderType_, idStream_, typeStream_;
+    std::string owner_;
 };
 
 // The synchronised root of a path: one attribute query of the ID marker per

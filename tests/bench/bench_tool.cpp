@@ -1,7 +1,7 @@
 // The benchmark: what every Explorer call of the two libraries costs, as
 // ratios to the platform calls it must make, measured in the same run.
 //
-//   tool_bench.exe [--short] [--rounds N] [--leak-calls N] [--sections abcde]
+//   tool_bench.exe [--short] [--rounds N] [--leak-calls N] [--sections abcde] [--trace]
 //
 // --short runs every subject a few times only, so that a test can show that
 // the program builds and runs; no timing is ever judged. The exit code is
@@ -23,6 +23,8 @@ bool ParseArguments(int argc, char** argv, bench::Settings& settings, std::strin
         const bool hasValue = i + 1 < argc;
         if (std::strcmp(argv[i], "--short") == 0) {
             settings.shortMode = true;
+        } else if (std::strcmp(argv[i], "--trace") == 0) {
+            settings.trace = true;
         } else if (std::strcmp(argv[i], "--rounds") == 0 && hasValue) {
             settings.rounds = std::max(1, std::atoi(argv[++i]));
         } else if (std::strcmp(argv[i], "--leak-calls") == 0 && hasValue) {
@@ -31,7 +33,7 @@ bool ParseArguments(int argc, char** argv, bench::Settings& settings, std::strin
             sections = argv[++i];
         } else {
             std::fprintf(stderr, "usage: tool_bench.exe [--short] [--rounds N] [--leak-calls N] "
-                                 "[--sections abcde]\n");
+                                 "[--sections abcde] [--trace]\n");
             return false;
         }
     }
@@ -59,7 +61,7 @@ int main(int argc, char** argv) {
         bench::ShellLibrary corvalis(L"Corvalis.dll");
         // Subjects hold objects of the libraries: they go before the libraries do.
         std::vector<bench::LeakCase> leaks;
-        bench::Table table(settings.shortMode);
+        bench::Table table(settings);
         bench::BenchContext context{settings, table, machine.tree, leaks};
 
         char title[200];
