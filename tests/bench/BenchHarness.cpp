@@ -165,7 +165,7 @@ void Table::Ratio(const std::string& label, const Subject& ours, const Subject& 
     const Comparison figure = Compare(ours, reference, settings_);
     const char* verdict = goal.maxRatio > 0 ? Verdict(figure.ratio <= goal.maxRatio) : "";
     char spread[32];
-    std::snprintf(spread, sizeof spread, "%.2f-%.2f", figure.ratioLow, figure.ratioHigh);
+    std::snprintf(spread, sizeof spread, "%.3f-%.3f", figure.ratioLow, figure.ratioHigh);
     std::printf("  %-44s %10.2f %10.2f %7.3f %13s  %-8s %s\n", label.c_str(), figure.oursMicros,
                 figure.referenceMicros, figure.ratio, spread, goal.text, verdict);
     std::fflush(stdout);
