@@ -122,6 +122,8 @@ MemoryGrowth MeasureMemory(const Subject& subject, uint32_t warmup, uint32_t cal
 
 void TraceOnce(const std::string& label, const Subject& ours, const Subject& reference) {
     for (const auto& side : {std::make_pair("ours", &ours), std::make_pair("reference", &reference)}) {
+        // The traced call is a second one, as every timed call is.
+        RunCalls(*side.second, 1);
         if (side.second->prepare) side.second->prepare();
         OutputDebugStringA(("bench-trace begin " + std::string(side.first) + " " + label).c_str());
         side.second->call();
