@@ -56,12 +56,6 @@ uint64_t CallsFor(const Subject& subject, double seconds) {
     }
 }
 
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
 uint64_t PrivateBytes() {
     PROCESS_MEMORY_COUNTERS counters = {};
     counters.cb = sizeof(counters);
@@ -85,7 +79,10 @@ Comparison Compare(const Subject& ours, const Subject& reference, const Settings
     const uint64_t referenceCalls =
         settings.shortMode ? 2 : CallsFor(reference, settings.roundSeconds);
 
-    std::vector<double> oursTimes, referenceTimes, ratios;
+    struct Round {
+        double ours, reference, ratio;  // microseconds per call; ours / reference
+    };
+    std::vector<Round> measured;
     for (int round = 0; round < rounds; ++round) {
         double oursSeconds, referenceSeconds;
         // Alternating the order keeps a drift of the machine out of the ratio.
@@ -96,18 +93,21 @@ Comparison Compare(const Subject& ours, const Subject& reference, const Settings
             referenceSeconds = TimeCalls(reference, referenceCalls);
             oursSeconds = TimeCalls(ours, oursCalls);
         }
-        const double oursPerCall = oursSeconds / static_cast<double>(oursCalls);
-        const double referencePerCall = referenceSeconds / static_cast<double>(referenceCalls);
-        oursTimes.push_back(oursPerCall * 1e6);
-        referenceTimes.push_back(referencePerCall * 1e6);
-        ratios.push_back(oursPerCall / std::max(referencePerCall, 1e-12));
+        const double oursPerCall = oursSeconds / static_cast<double>(oursCalls) * 1e6;
+        const double referencePerCall = referenceSeconds / static_cast<double>(referenceCalls) * 1e6;
+        measured.push_back({oursPerCall, referencePerCall, oursPerCall / std::max(referencePerCall, 1e-9)});
     }
+    std::sort(measured.begin(), measured.end(),
+              [](const Round& a, const Round& b) { return a.ratio < b.ratio; });
+    // The times shown are those of the median round, so that they give its ratio.
+    const Round& median = measured[(measured.size() - 1) / 2];
     Comparison result;
-    result.oursMicros = Median(oursTimes);
-    result.referenceMicros = Median(referenceTimes);
-    result.ratio = Median(ratios);
-    result.ratioLow = *std::min_element(ratios.begin(), ratios.end());
-    result.ratioHigh = *std::max_element(ratios.begin(), ratios.end());
+    result.oursMicros = median.ours;
+    result.referenceMicros = median.reference;
+    result.ratio = measured.size() % 2 ? median.ratio
+                                       : (median.ratio + measured[measured.size() / 2].ratio) / 2;
+    result.ratioLow = measured.front().ratio;
+    result.ratioHigh = measured.back().ratio;
     return result;
 }
 

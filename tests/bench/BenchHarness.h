@@ -41,8 +41,8 @@ struct Goal {
 constexpr Goal kInformational{0.0, "info"};
 
 struct Comparison {
-    double oursMicros;       // per call, median over the rounds
-    double referenceMicros;  // per call, median over the rounds
+    double oursMicros;       // per call, in the round of the median ratio
+    double referenceMicros;  // per call, in the same round
     double ratio;            // median of the per-round ratios
     double ratioLow, ratioHigh;
 };

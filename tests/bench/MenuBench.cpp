@@ -158,6 +158,29 @@ Subject OnFreshMenu(Call call) {
     return subject;
 }
 
+// A context-menu handler of the library, initialised with the selection as
+// Explorer does it; null, with `why` set, when the build has none.
+ComPtr<IContextMenu> MenuFor(const ShellLibrary& corvalis, const std::vector<SelectedItem>& items,
+                             std::string* why) {
+    ComPtr<IShellExtInit> init = corvalis.Create<IShellExtInit>(5, IID_IShellExtInit, why);
+    ComPtr<IContextMenu> menu;
+    if (!init) return menu;
+    if (FAILED(init->QueryInterface(IID_IContextMenu, menu.put_void()))) {
+        *why = "no IContextMenu";
+        return menu;
+    }
+    std::vector<std::wstring> paths;
+    for (const SelectedItem& item : items) paths.push_back(item.path);
+    init->Initialize(nullptr, MakeDropDataObject(paths).get(), nullptr);
+    return menu;
+}
+
+Subject Querying(ComPtr<IContextMenu> menu) {
+    return OnFreshMenu([menu](HMENU target) {
+        menu->QueryContextMenu(target, 0, kFirstCommand, 0x7FFF, CMF_NORMAL);
+    });
+}
+
 }  // namespace
 
 void RunMenuRows(BenchContext& context, const ShellLibrary& corvalis) {
@@ -171,27 +194,17 @@ void RunMenuRows(BenchContext& context, const ShellLibrary& corvalis) {
         handles->push_back(bitmaps->back().get());
     }
 
+    const std::vector<SelectedItem>& selection = context.tree.selection;
     for (size_t count : {size_t(1), size_t(10), size_t(100)}) {
         const std::string label = std::to_string(count) + (count == 1 ? " item" : " items") +
                                   " (files, folders, placeholders)";
-        const std::vector<SelectedItem> items(context.tree.selection.begin(),
-                                              context.tree.selection.begin() + count);
+        const std::vector<SelectedItem> items(selection.begin(), selection.begin() + count);
         std::string why;
-        ComPtr<IShellExtInit> init = corvalis.Create<IShellExtInit>(5, IID_IShellExtInit, &why);
-        ComPtr<IContextMenu> menu;
-        if (init) init->QueryInterface(IID_IContextMenu, menu.put_void());
+        ComPtr<IContextMenu> menu = MenuFor(corvalis, items, &why);
         if (!menu) {
-            context.table.Missing(label, why.empty() ? "no IContextMenu" : why);
+            context.table.Missing(label, why);
             continue;
         }
-        ComPtr<IDataObject> data = MakeDropDataObject([&] {
-            std::vector<std::wstring> paths;
-            for (const SelectedItem& item : items) paths.push_back(item.path);
-            return paths;
-        }());
-        init->Initialize(nullptr, data.get(), nullptr);
-
-        auto replay = std::make_shared<MenuReplay>(items, context.tree, handles->data());
         HMENU check = CreatePopupMenu();
         const HRESULT answered = menu->QueryContextMenu(check, 0, kFirstCommand, 0x7FFF, CMF_NORMAL);
         std::string difference = CompareMenu(check, ExpectedItems(items));
@@ -201,13 +214,17 @@ void RunMenuRows(BenchContext& context, const ShellLibrary& corvalis) {
             context.table.Failure(label, difference);
             continue;
         }
-
-        Subject ours = OnFreshMenu([menu](HMENU target) {
-            menu->QueryContextMenu(target, 0, kFirstCommand, 0x7FFF, CMF_NORMAL);
-        });
+        auto replay = std::make_shared<MenuReplay>(items, context.tree, handles->data());
         Subject reference = OnFreshMenu([replay, bitmaps](HMENU target) { replay->Run(target); });
-        context.table.Ratio(label, ours, reference, Goal{1.2, "<= 1.2"});
-        if (count == 10) context.leaks.push_back({"QueryContextMenu, " + label, ours});
+        context.table.Ratio(label, Querying(menu), reference, Goal{1.2, "<= 1.2"});
+    }
+
+    // One item of each kind: every way through the handler, at a cost that
+    // allows many calls.
+    const std::vector<SelectedItem> eachKind(selection.begin(), selection.begin() + 4);
+    std::string why;
+    if (ComPtr<IContextMenu> menu = MenuFor(corvalis, eachKind, &why)) {
+        context.leaks.push_back({"QueryContextMenu, one item of each kind", Querying(menu)});
     }
 }
 

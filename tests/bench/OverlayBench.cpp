@@ -119,8 +119,9 @@ void RunOverlayRows(BenchContext& context, const ShellLibrary& emberlyn) {
             }
             Subject ours{[overlay, text] { overlay->IsMemberOf(text.c_str(), 0); }};
             context.table.Ratio(label, ours, replay, Goal{1.2, "<= 1.2"});
-            // The longest way through each handler.
-            const bool longest = handler.folderType ? path.isRoot : path.path == tree.deepFile;
+            // The longest way through each of the two algorithms.
+            const bool longest = handler.folderType == 2 ? path.isRoot
+                                 : handler.folderType == 0 && path.path == tree.deepFile;
             if (longest) context.leaks.push_back({"IsMemberOf " + label, ours});
         }
     }
