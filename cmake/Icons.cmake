@@ -12,3 +12,12 @@ function(tervane_draw_icon output picture)
     COMMENT "Drawing ${output}"
     VERBATIM)
 endfunction()
+
+# Emberlyn's own icon groups, drawn into the build tree.
+set(TERVANE_OVERLAY_ICON_DIR ${CMAKE_BINARY_DIR}/generated/overlay)
+foreach(picture done ro rw)
+  tervane_draw_icon(${TERVANE_OVERLAY_ICON_DIR}/${picture}.ico ${picture})
+endforeach()
+tervane_rc_embed(Emberlyn ${PROJECT_SOURCE_DIR}/src/overlay/OverlayIcons.rc
+  ${TERVANE_OVERLAY_ICON_DIR}/done.ico ${TERVANE_OVERLAY_ICON_DIR}/ro.ico
+  ${TERVANE_OVERLAY_ICON_DIR}/rw.ico)
