@@ -8,7 +8,8 @@ Shapes are signed distance fields in pixel units; a pixel's coverage is
 clamp(0.5 - distance), which anti-aliases edges without supersampling. Colours
 are composited premultiplied, source over. Only the Python standard library is
 used and nothing depends on the time or the machine's state, so the same
-script gives the same bytes on every run.
+script gives the same bytes on every run (the 256-pixel PNG's deflate stream
+is that of the zlib Python links).
 
 Icons are 32-bit with alpha: a BGRA DIB with an AND mask per size, and a PNG
 for 256 x 256 (as the shell stores its jumbo icons), smallest size first.
@@ -27,9 +28,6 @@ class Shape:
 
     def __or__(self, other):
         return Union(self, other)
-
-    def __sub__(self, other):
-        return Difference(self, other)
 
 
 class Disc(Shape):
@@ -134,17 +132,6 @@ class Union(Shape):
         boxes = [s.bounds() for s in self.shapes]
         return (min(b[0] for b in boxes), min(b[1] for b in boxes),
                 max(b[2] for b in boxes), max(b[3] for b in boxes))
-
-
-class Difference(Shape):
-    def __init__(self, keep, cut):
-        self.keep, self.cut = keep, cut
-
-    def distance(self, x, y):
-        return max(self.keep.distance(x, y), -self.cut.distance(x, y))
-
-    def bounds(self):
-        return self.keep.bounds()
 
 
 class Grown(Shape):
@@ -404,6 +391,8 @@ OVERLAY_SIZES = (16, 32, 48, 256)
 MENU_SIZES = (16, 20, 24, 32)
 SOLID_SIZES = (16, 32, 48)
 
+HEX_DIGITS = "0123456789abcdefABCDEF"
+
 PICTURES = {
     "done": (draw_done, OVERLAY_SIZES),
     "ro": (draw_ro, OVERLAY_SIZES),
@@ -418,13 +407,9 @@ def picture(name):
     """(draw, sizes) of a picture name; solid-RRGGBBAA is one colour."""
     if name in PICTURES:
         return PICTURES[name]
-    if name.startswith("solid-") and len(name) == 14:
-        try:
-            colour = rgba(name[6:])
-        except ValueError:
-            colour = None
-        if colour is not None:
-            return draw_solid(colour), SOLID_SIZES
+    digits = name[6:]
+    if name.startswith("solid-") and len(digits) == 8 and all(c in HEX_DIGITS for c in digits):
+        return draw_solid(rgba(digits)), SOLID_SIZES
     raise SystemExit("draw_icons.py: unknown picture %r" % name)
 
 

@@ -10,8 +10,8 @@
 
 class IconOverlayBase : public IShellIconOverlayIdentifier, private RefCounter {
 public:
-    // iconIndex selects the icon file (OverlayIconFor); folderType is the
-    // folder record type that the folder overlays require.
+    // iconIndex selects the icon file: 0 "done.ico", 2 "ro.ico", 3 "rw.ico"
+    // (1 has none); folderType is the record type the folder overlays require.
     IconOverlayBase(int32_t iconIndex, int32_t folderType);
     virtual ~IconOverlayBase();
 

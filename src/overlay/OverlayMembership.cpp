@@ -7,8 +7,8 @@
 
 namespace {
 
-// Exactly the current user: same length, same UTF-16 units. An empty owner
-// is nobody's here (the context menu reads it as the user's).
+// Exactly the current user: same length, same UTF-16 units, so an empty
+// owner matches no signed-in user (the context menu reads it as the user's).
 bool OwnedByCurrentUser(const SyncFolderRecord& record) {
     return record.owner == GetCurrentUserName();
 }

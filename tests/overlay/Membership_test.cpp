@@ -2,6 +2,7 @@
 // folders, and the log lines each decision writes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 

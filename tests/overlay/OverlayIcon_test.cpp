@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "contextmenu/GdiOwners.h"
 #include "overlay/OverlayDecisions.h"
 #include "overlay/OverlayHandlers.h"
 #include "overlay/OverlayTestSupport.h"
@@ -33,42 +34,39 @@ std::string ResourceBytes(int id) {
     return std::string(data, SizeofResource(nullptr, found));
 }
 
-// The 32-bit pixels of an icon drawn at its own size.
-std::vector<uint32_t> IconPixels(HICON icon, int size) {
-    std::vector<uint32_t> pixels(size_t(size) * size);
+// The 32-bit pixels of an icon at its own size; empty without an icon.
+std::vector<uint32_t> IconPixels(const ScopedIcon& icon, int size) {
     ICONINFO info{};
-    if (!icon || !GetIconInfo(icon, &info)) return {};
+    if (!icon || !GetIconInfo(icon.get(), &info)) return {};
+    ScopedBitmap colour(info.hbmColor), mask(info.hbmMask);
     BITMAPINFO format{};
     format.bmiHeader.biSize = sizeof format.bmiHeader;
     format.bmiHeader.biWidth = size;
     format.bmiHeader.biHeight = -size;
     format.bmiHeader.biPlanes = 1;
     format.bmiHeader.biBitCount = 32;
-    HDC screen = GetDC(nullptr);
-    const int rows = GetDIBits(screen, info.hbmColor, 0, size, pixels.data(), &format, DIB_RGB_COLORS);
-    ReleaseDC(nullptr, screen);
-    DeleteObject(info.hbmColor);
-    DeleteObject(info.hbmMask);
+    std::vector<uint32_t> pixels(size_t(size) * size);
+    ScopedScreenDC screen;
+    const int rows =
+        GetDIBits(screen.get(), colour.get(), 0, size, pixels.data(), &format, DIB_RGB_COLORS);
     return rows == size ? pixels : std::vector<uint32_t>();
 }
 
 std::vector<uint32_t> FilePixels(const std::wstring& path, int size) {
-    HICON icon = static_cast<HICON>(LoadImageW(nullptr, path.c_str(), IMAGE_ICON, size, size,
-                                               LR_LOADFROMFILE));
-    std::vector<uint32_t> pixels = IconPixels(icon, size);
-    if (icon) DestroyIcon(icon);
-    return pixels;
+    ScopedIcon icon(static_cast<HICON>(
+        LoadImageW(nullptr, path.c_str(), IMAGE_ICON, size, size, LR_LOADFROMFILE)));
+    return IconPixels(icon, size);
 }
 
-// The icon the shell takes from a file and a position, as it would for an
+// The icon the shell takes from a file and a position, as it does for an
 // overlay.
 std::vector<uint32_t> ExtractedPixels(const std::wstring& path, int position, int size) {
-    HICON icon = nullptr;
+    HICON extracted = nullptr;
     UINT id = 0;
-    if (PrivateExtractIconsW(path.c_str(), position, size, size, &icon, &id, 1, 0) != 1) return {};
-    std::vector<uint32_t> pixels = IconPixels(icon, size);
-    DestroyIcon(icon);
-    return pixels;
+    if (PrivateExtractIconsW(path.c_str(), position, size, size, &extracted, &id, 1, 0) != 1) {
+        return {};
+    }
+    return IconPixels(ScopedIcon(extracted), size);
 }
 
 class OverlayIcon : public ::testing::Test {
@@ -165,10 +163,7 @@ TEST_F(OverlayIcon, LibraryIconGroupsAtTheirPositions) {
             EXPECT_EQ(ExtractedPixels(library, handler.position, size), fromFile) << size;
         }
     }
-    HICON icon = nullptr;
-    UINT id = 0;
-    EXPECT_EQ(PrivateExtractIconsW(library.c_str(), 3, 16, 16, &icon, &id, 1, 0), 0u)
-        << "exactly three icon groups";
+    EXPECT_TRUE(ExtractedPixels(library, 3, 16).empty()) << "exactly three icon groups";
 }
 
 TEST_F(OverlayIcon, BadArguments) {
