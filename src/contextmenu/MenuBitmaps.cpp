@@ -2,7 +2,6 @@
 // its icon resources, drawn at the size of a menu check mark.
 #include "contextmenu/ShellContextMenu.h"
 
-#include <new>
 #include <string>
 
 #include "contextmenu/IconConversion.h"
@@ -36,17 +35,6 @@ ScopedIcon LoadMenuIcon(HMODULE module, const std::wstring& folder, const MenuIc
         loaded = LoadImageW(module, MAKEINTRESOURCEW(icon.resourceId), IMAGE_ICON, cx, cy, 0);
     }
     return ScopedIcon(static_cast<HICON>(loaded));
-}
-
-// A new transparent bitmap of the class layer; null when it cannot be made.
-// (A plain `new Gdiplus::Bitmap` would construct into a null block when
-// GdipAlloc fails.)
-BitmapPtr NewBitmap(int width, int height, Gdiplus::PixelFormat format) {
-    void* memory = Gdiplus::DllExports::GdipAlloc(sizeof(Gdiplus::Bitmap));
-    if (!memory) return nullptr;
-    BitmapPtr bitmap(::new (memory) Gdiplus::Bitmap(width, height, format));
-    if (bitmap->GetLastStatus() != Gdiplus::Ok) bitmap.reset();
-    return bitmap;
 }
 
 // The icon scaled into a cx by cy bitmap over transparent black; null when
