@@ -124,6 +124,7 @@ struct MenuLine {
     bool grayed;
     HBITMAP bitmap;
 
+    // The bitmap is compared by the tests that look at its pixels.
     bool operator==(const MenuLine& other) const {
         return text == other.text && id == other.id && grayed == other.grayed;
     }
