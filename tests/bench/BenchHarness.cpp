@@ -145,15 +145,15 @@ void Table::Title(const std::string& text) {
 
 void Table::Section(const std::string& title) {
     std::printf("\n%s\n", title.c_str());
-    std::printf("  %-44s %10s %10s %7s %13s  %-8s %s\n", "", "ours us", "ref us", "ratio",
+    std::printf("  %-48s %10s %10s %7s %13s  %-8s %s\n", "", "ours us", "ref us", "ratio",
                 "spread", "goal", "");
     std::fflush(stdout);
 }
 
 void Table::MemorySection(const std::string& title) {
     std::printf("\n%s\n", title.c_str());
-    std::printf("  %-44s %10s %10s %9s %11s  %-8s %s\n", "", "before KB", "after KB", "delta KB",
-                "bytes/call", "goal", "");
+    std::printf("  %-48s %8s %10s %10s %9s %11s  %-8s %s\n", "", "calls", "before KB", "after KB",
+                "delta KB", "bytes/call", "goal", "");
     std::fflush(stdout);
 }
 
@@ -161,41 +161,41 @@ void Table::Ratio(const std::string& label, const Subject& ours, const Subject& 
                   const Goal& goal) {
     if (settings_.trace) {
         TraceOnce(label, ours, reference);
-        std::printf("  %-44s traced\n", label.c_str());
+        std::printf("  %-48s traced\n", label.c_str());
         return;
     }
     const Comparison figure = Compare(ours, reference, settings_);
     const char* verdict = goal.maxRatio > 0 ? Verdict(figure.ratio <= goal.maxRatio) : "";
     char spread[32];
     std::snprintf(spread, sizeof spread, "%.3f-%.3f", figure.ratioLow, figure.ratioHigh);
-    std::printf("  %-44s %10.2f %10.2f %7.3f %13s  %-8s %s\n", label.c_str(), figure.oursMicros,
+    std::printf("  %-48s %10.2f %10.2f %7.3f %13s  %-8s %s\n", label.c_str(), figure.oursMicros,
                 figure.referenceMicros, figure.ratio, spread, goal.text, verdict);
     std::fflush(stdout);
 }
 
-void Table::Memory(const std::string& label, const Subject& subject) {
+void Table::Memory(const std::string& label, const Subject& subject, uint32_t callsDivisor) {
     if (settings_.trace) return;
-    const uint32_t calls = settings_.MemoryCalls();
-    const MemoryGrowth growth = MeasureMemory(subject, settings_.MemoryWarmup(), calls);
+    const uint32_t calls = std::max<uint32_t>(1, settings_.MemoryCalls() / callsDivisor);
+    const MemoryGrowth growth = MeasureMemory(subject, Settings::MemoryWarmup(calls), calls);
     const double deltaKb = (static_cast<double>(growth.after) - static_cast<double>(growth.before)) / 1024;
-    const double perCall = deltaKb * 1024 / std::max<uint32_t>(calls, 1);
-    // Flat: less than one byte per call kept (heap and page granularity allow
-    // a step of a few pages either way).
-    const char* verdict = Verdict(perCall < 1.0);
-    std::printf("  %-44s %10.0f %10.0f %+9.0f %11.3f  %-8s %s\n", label.c_str(),
+    const double perCall = deltaKb * 1024 / calls;
+    // Flat: less than one byte per call kept, or a growth of a few pages at
+    // most, as the heap's granularity gives either way.
+    const char* verdict = Verdict(deltaKb * 1024 < std::max(double(calls), 65536.0));
+    std::printf("  %-48s %8u %10.0f %10.0f %+9.0f %11.3f  %-8s %s\n", label.c_str(), calls,
                 growth.before / 1024.0, growth.after / 1024.0, deltaKb, perCall, "flat", verdict);
     std::fflush(stdout);
 }
 
 void Table::Missing(const std::string& label, const std::string& why) {
     ++missing_;
-    std::printf("  %-44s %s\n", label.c_str(), ("n/a: " + why).c_str());
+    std::printf("  %-48s %s\n", label.c_str(), ("n/a: " + why).c_str());
     std::fflush(stdout);
 }
 
 void Table::Failure(const std::string& label, const std::string& why) {
     ++failures_;
-    std::printf("  %-44s FAILED: %s\n", label.c_str(), why.c_str());
+    std::printf("  %-48s FAILED: %s\n", label.c_str(), why.c_str());
     std::fflush(stdout);
 }
 

@@ -3,6 +3,7 @@
 // cancels out; nothing here ever judges a run by its timings.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -13,7 +14,6 @@ struct Settings {
     int rounds = 9;               // each figure is the median over these
     double roundSeconds = 0.03;   // time one subject gets per round
     uint32_t leakCalls = 100000;  // calls between the two memory readings
-    uint32_t leakWarmup = 2000;   // calls before the first reading
     bool shortMode = false;       // a few iterations: shows that everything runs
     // Each pair called once between debug-output markers, untimed: a Wine
     // relay trace of such a run counts the platform calls of both.
@@ -21,7 +21,8 @@ struct Settings {
 
     // What the memory rows use: a short run only shows that they run.
     uint32_t MemoryCalls() const { return shortMode ? 10 : leakCalls; }
-    uint32_t MemoryWarmup() const { return shortMode ? 2 : leakWarmup; }
+    // Before the first reading: one call in fifty, at least two.
+    static uint32_t MemoryWarmup(uint32_t calls) { return std::max<uint32_t>(2, calls / 50); }
 };
 
 // One thing to time. With `prepare` or `finish`, each call is timed on its
@@ -71,8 +72,9 @@ public:
     void MemorySection(const std::string& title);
     // Measures `ours` against `reference` and prints the row.
     void Ratio(const std::string& label, const Subject& ours, const Subject& reference, const Goal& goal);
-    // Measures the private bytes around the subject's calls and prints the row.
-    void Memory(const std::string& label, const Subject& subject);
+    // Measures the private bytes around the subject's calls (the set number
+    // of them divided by `callsDivisor`) and prints the row.
+    void Memory(const std::string& label, const Subject& subject, uint32_t callsDivisor);
     // A row whose subject is not in this build (a handler not written yet).
     void Missing(const std::string& label, const std::string& why);
     // The program itself went wrong (a subject disagreed with its replay):

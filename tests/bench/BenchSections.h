@@ -14,6 +14,9 @@ namespace bench {
 struct LeakCase {
     std::string label;
     Subject subject;
+    // The slowest subjects make a fraction of the calls, so that a run stays
+    // within minutes.
+    uint32_t callsDivisor = 1;
 };
 
 struct BenchContext {

@@ -7,11 +7,10 @@ namespace bench {
 
 void RunMemoryRows(BenchContext& context) {
     if (context.settings.trace) return;
-    context.table.MemorySection("(e) private bytes around " +
-                                std::to_string(context.settings.MemoryCalls()) + " calls, after " +
-                                std::to_string(context.settings.MemoryWarmup()) + " to warm up");
+    context.table.MemorySection(
+        "(e) private bytes (PagefileUsage) around many calls, after one in fifty to warm up");
     for (const LeakCase& leak : context.leaks) {
-        context.table.Memory(leak.label, leak.subject);
+        context.table.Memory(leak.label, leak.subject, leak.callsDivisor);
     }
 }
 
