@@ -71,8 +71,15 @@ void RunCalls(const Subject& subject, uint32_t count) {
     }
 }
 
-}  // namespace
+struct Comparison {
+    double oursMicros;       // per call, in the round of the median ratio
+    double referenceMicros;  // per call, in the same round
+    double ratio;            // median of the per-round ratios
+    double ratioLow, ratioHigh;
+};
 
+// Times `ours` against `reference`, interleaved round by round (the order
+// alternates); the trial batches that size the rounds warm both up.
 Comparison Compare(const Subject& ours, const Subject& reference, const Settings& settings) {
     const int rounds = settings.shortMode ? 1 : settings.rounds;
     const uint64_t oursCalls = settings.shortMode ? 2 : CallsFor(ours, settings.roundSeconds);
@@ -111,6 +118,11 @@ Comparison Compare(const Subject& ours, const Subject& reference, const Settings
     return result;
 }
 
+// Private bytes around `calls` calls, after `warmup` calls.
+struct MemoryGrowth {
+    uint64_t before, after;
+};
+
 MemoryGrowth MeasureMemory(const Subject& subject, uint32_t warmup, uint32_t calls) {
     RunCalls(subject, warmup);
     MemoryGrowth growth;
@@ -120,6 +132,7 @@ MemoryGrowth MeasureMemory(const Subject& subject, uint32_t warmup, uint32_t cal
     return growth;
 }
 
+// One call of each between markers that a Wine trace (+debugstr) shows.
 void TraceOnce(const std::string& label, const Subject& ours, const Subject& reference) {
     for (const auto& side : {std::make_pair("ours", &ours), std::make_pair("reference", &reference)}) {
         // The traced call is a second one, as every timed call is.
@@ -131,6 +144,8 @@ void TraceOnce(const std::string& label, const Subject& ours, const Subject& ref
         if (side.second->finish) side.second->finish();
     }
 }
+
+}  // namespace
 
 const char* Table::Verdict(bool met) {
     if (settings_.shortMode || settings_.trace) return "";
@@ -203,12 +218,6 @@ void Table::Summary() {
     std::printf("\ngoals met %d, missed %d; rows not in this build %d; failures %d\n", met_,
                 missed_, missing_, failures_);
     std::fflush(stdout);
-}
-
-std::string Narrow(const std::wstring& text) {
-    std::string narrow;
-    for (wchar_t c : text) narrow.push_back(c < 0x80 ? static_cast<char>(c) : '?');
-    return narrow;
 }
 
 }  // namespace bench

@@ -41,26 +41,6 @@ struct Goal {
 };
 constexpr Goal kInformational{0.0, "info"};
 
-struct Comparison {
-    double oursMicros;       // per call, in the round of the median ratio
-    double referenceMicros;  // per call, in the same round
-    double ratio;            // median of the per-round ratios
-    double ratioLow, ratioHigh;
-};
-
-// Times `ours` against `reference`, interleaved round by round (the order
-// alternates), after one untimed call of each.
-Comparison Compare(const Subject& ours, const Subject& reference, const Settings& settings);
-
-// Private bytes (PagefileUsage) around `calls` calls, after `warmup` calls.
-struct MemoryGrowth {
-    uint64_t before, after;
-};
-MemoryGrowth MeasureMemory(const Subject& subject, uint32_t warmup, uint32_t calls);
-
-// One call of each between markers that a Wine trace (+debugstr) shows.
-void TraceOnce(const std::string& label, const Subject& ours, const Subject& reference);
-
 // The table, printed as it is measured.
 class Table {
 public:
@@ -94,8 +74,5 @@ private:
     int met_ = 0;
     int missing_ = 0;
 };
-
-// Narrow text of a wide one, for labels (ASCII in practice).
-std::string Narrow(const std::wstring& text);
 
 }  // namespace bench

@@ -54,14 +54,20 @@ ComPtr<IExtractIconW> LoadedIcon(const ShellLibrary& corvalis, const std::wstrin
     return icon;
 }
 
-Subject Extracting(ComPtr<IExtractIconW> icon, const std::wstring& path) {
+// A subject that makes two icons per call, destroyed after it.
+template <class Make>
+Subject MakingIcons(Make make) {
     auto icons = std::make_shared<IconPair>();
     Subject subject;
-    subject.call = [icon, path, icons] {
-        icon->Extract(path.c_str(), 0, &icons->large, &icons->small, kIconSizes);
-    };
+    subject.call = [icons, make] { make(*icons); };
     subject.finish = [icons] { icons->Destroy(); };
     return subject;
+}
+
+Subject Extracting(ComPtr<IExtractIconW> icon, const std::wstring& path) {
+    return MakingIcons([icon, path](IconPair& icons) {
+        icon->Extract(path.c_str(), 0, &icons.large, &icons.small, kIconSizes);
+    });
 }
 
 // GDI+ for the bare conversion and the replay, started here as the library
@@ -161,15 +167,6 @@ private:
     RecordReadReplay record_;
     CachedPictures large_, small_;
 };
-
-template <class Make>
-Subject MakingIcons(Make make) {
-    auto icons = std::make_shared<IconPair>();
-    Subject subject;
-    subject.call = [icons, make] { make(*icons); };
-    subject.finish = [icons] { icons->Destroy(); };
-    return subject;
-}
 
 }  // namespace
 
