@@ -3,6 +3,7 @@
 #include <shlwapi.h>
 
 #include <cstring>
+#include <utility>
 
 #include "contextmenu/IconCache.h"
 #include "contextmenu/IconConversion.h"
