@@ -8,9 +8,6 @@
 
 #include "contextmenu/GdiOwners.h"
 
-// The name ends in the placeholder extension ".mvka", in any ASCII case.
-bool IsPlaceholderPath(const wchar_t* path);
-
 // A new icon for the placeholder at `path` (its extension included), which the
 // caller owns; null when the type's icon or the copy cannot be made. Large
 // icons come in the shell's jumbo size, small ones in its small icon size.

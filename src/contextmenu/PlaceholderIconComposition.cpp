@@ -16,8 +16,6 @@ namespace {
 // The type a folder placeholder stands for: the shell gives it the folder icon.
 constexpr wchar_t kFolderSuffix[] = L".qmx2fldr";
 
-wchar_t AsciiLower(wchar_t c) { return c >= L'A' && c <= L'Z' ? wchar_t(c - L'A' + L'a') : c; }
-
 // The faded icon of the name's type from the cache, or fetched, faded and cached.
 Gdiplus::Bitmap* FadedBaseIcon(const std::wstring& name, bool large, bool folder) {
     const std::wstring key = MakeBaseIconKey(name, large);
@@ -60,15 +58,6 @@ BitmapPtr CopyBitmap(Gdiplus::Bitmap* bitmap) {
 }
 
 }  // namespace
-
-bool IsPlaceholderPath(const wchar_t* path) {
-    const wchar_t* extension = PathFindExtensionW(path);
-    const wchar_t kExtension[] = L".mvka";
-    for (size_t i = 0; i < sizeof kExtension / sizeof kExtension[0]; ++i) {
-        if (AsciiLower(extension[i]) != kExtension[i]) return false;
-    }
-    return true;
-}
 
 HICON ComposePlaceholderIcon(const std::wstring& path, bool large) {
     // Read before the lock: the streams may be slow to open.

@@ -4,22 +4,17 @@
 
 #include <string>
 
-#include "contextmenu/GdiplusUse.h"
 #include "contextmenu/IconCache.h"
+#include "contextmenu/MenuSelection.h"
 #include "contextmenu/PlaceholderIcon.h"
 #include "shellext/ComBoundary.h"
 #include "util/ScopedLock.h"
 
-ShellFileIcon::ShellFileIcon() { AcquireGdiplus(); }
-
 ShellFileIcon::~ShellFileIcon() {
-    {
-        // Any object's end empties the cache, even while others live: no cached
-        // bitmap may outlive the last GDI+ use.
-        const ScopedLock lock(&IconCacheLock);
-        EmptyIconCache();
-    }
-    ReleaseGdiplus();
+    // Any object's end empties the cache, even while others live: no cached
+    // bitmap may outlive the last GDI+ use, which goes right after this.
+    const ScopedLock lock(&IconCacheLock);
+    EmptyIconCache();
 }
 
 STDMETHODIMP ShellFileIcon::QueryInterface(REFIID riid, void** ppv) {
@@ -65,7 +60,7 @@ STDMETHODIMP ShellFileIcon::GetIconLocation(UINT flags, PWSTR iconFile, UINT cch
 
 STDMETHODIMP ShellFileIcon::Extract(PCWSTR file, UINT iconIndex, HICON* largeIcon, HICON* smallIcon, UINT iconSize) {
     return GuardedCall([&]() -> HRESULT {
-        if (!IsPlaceholderPath(filePath)) return E_NOTIMPL;
+        if (!IsPlaceholderName(filePath)) return E_NOTIMPL;
         const std::wstring path(filePath);
         // The pixel sizes only tell whether one size or two are wanted: icons
         // come in the shell's jumbo and small sizes.

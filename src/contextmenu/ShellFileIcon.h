@@ -6,14 +6,14 @@
 
 #include <shlobj.h>
 
+#include "contextmenu/GdiOwners.h"
 #include "shellext/ClassFactory.h"
 #include "shellext/RefCountedObject.h"
 
 class ShellFileIcon : public IPersistFile, public IExtractIconW, private RefCountedObject {
 public:
-    // Made only by its class object; the count starts at 0. Holds a GDI+ use
-    // for its whole life.
-    ShellFileIcon();
+    // Made only by its class object; the count starts at 0.
+    ShellFileIcon() = default;
     // Empties the icon cache shared by all objects, then gives the GDI+ use back.
     virtual ~ShellFileIcon();
     ShellFileIcon(const ShellFileIcon&) = delete;
@@ -38,6 +38,8 @@ public:
 
 private:
     ULONG refCount = 0;
+    // Given back after the destructor has emptied the cache.
+    ScopedGdiplusUse gdiplusUse;
     // The path of the latest Load, cut to 259 characters.
     wchar_t filePath[MAX_PATH] = {};
 };

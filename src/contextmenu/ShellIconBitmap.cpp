@@ -11,8 +11,8 @@ namespace {
 
 constexpr int kJumboIconSize = 256;
 
-// Windows 6.0 and 6.1 have no jumbo folder icon in the image list; the stock
-// folder icon's module has one.
+// The large folder icon of Windows 6.0 and 6.1: the stock folder icon's
+// resource at 256 x 256, loaded from the module the shell names for it.
 Gdiplus::Bitmap* StockFolderBitmap() {
     SHSTOCKICONINFO info{};
     info.cbSize = sizeof info;
