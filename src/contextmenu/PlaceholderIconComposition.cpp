@@ -72,7 +72,7 @@ HICON ComposePlaceholderIcon(const std::wstring& path, bool large) {
     if (!base) return nullptr;
 
     // Outside every synchronised folder the record keeps its defaults; an
-    // empty root would make the reader look at "\.tervane" names.
+    // empty root would send the reader to ".tervane" in the host's current folder.
     SyncFolderRecord record;
     const std::wstring root = FindSyncRoot(name);
     if (!root.empty()) ReadSyncFolderRecord(root, record);

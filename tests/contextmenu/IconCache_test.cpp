@@ -135,6 +135,19 @@ TEST_F(CompositionKeys, LaterCompositionsUseWhatIsCached) {
     EXPECT_TRUE(IconImage(first.get()).pixels == IconImage(second.get()).pixels);
 }
 
+TEST_F(CompositionKeys, OutsideEveryFolderNoRecordIsRead) {
+    // A selective record where a reader given no root would find it.
+    TempDir current(L"iconcwd");
+    MakeSyncRoot(current.Path(), "d4:modei1ee");
+    wchar_t previous[MAX_PATH] = {};
+    GetCurrentDirectoryW(MAX_PATH, previous);
+    ASSERT_TRUE(SetCurrentDirectoryW(current.Path().c_str()));
+    const std::wstring unknown = MakePlaceholder(dir.Path(), L"report.docx.mvka", "");
+    const Keys keys = ComposedKeys(unknown, true);
+    SetCurrentDirectoryW(previous);
+    EXPECT_EQ(keys, (Keys{L".docxL", L"0L"})) << "an unknown percent outside every folder gets a 0 % ring";
+}
+
 // Icon objects made and used the way the shell does.
 ComPtr<IExtractIconW> LoadedIcon(const std::wstring& path) {
     ClassFactory<ShellFileIcon> factory;
