@@ -99,7 +99,7 @@ void FormatLoopOf(FormatSink& sink, const CharT* format, FormatArgs& args,
     for (;;) {
         const CharT* run = p;
         while (*p != 0 && *p != '%') ++p;
-        putLiteral(sink, run, static_cast<size_t>(p - run));
+        if (p != run) putLiteral(sink, run, static_cast<size_t>(p - run));
         if (*p == 0) return;
         FormatSpec spec;
         p = ParseFormatSpec(p + 1, spec, args);

@@ -51,9 +51,11 @@ size_t PutWide(FormatSink& sink, const wchar_t* text, size_t length) {
 
 void WritePadding(FormatSink& sink, char character, int n) {
     TERVANE_ASSERT(n >= 0, kFormatterSource, kNegativePaddingLine);
+    size_t left = std::min(static_cast<size_t>(n), RoomLeft(sink));
+    // Most texts and numbers have no padding: the block is filled only for one.
+    if (left == 0) return;
     char block[64];
     std::fill(block, block + sizeof block, character);
-    size_t left = std::min(static_cast<size_t>(n), RoomLeft(sink));
     while (left > 0) {
         size_t piece = std::min(left, sizeof block);
         PutNarrow(sink, block, piece);
