@@ -45,11 +45,12 @@ inline std::wstring ShownResult(HRESULT hr) {
 inline std::wstring CreationFailure(const std::wstring& what, HRESULT hr,
                                     const std::wstring& server) {
     std::wstring text = L"CoCreateInstance of " + what + L" answers " + ShownResult(hr);
+    const std::wstring library = server.substr(server.find_last_of(L'\\') + 1);
+    if (hr == CLASS_E_CLASSNOTAVAILABLE) return text + L": " + library + L" does not hand it out";
     HMODULE module = LoadLibraryW(server.c_str());
     if (!module) return text + L"; " + server + L" does not load";
     const bool exported = GetProcAddress(module, "DllGetClassObject") != nullptr;
     FreeLibrary(module);
     if (exported) return text;
-    return text + L": " + server.substr(server.find_last_of(L'\\') + 1) +
-           L" exports no DllGetClassObject";
+    return text + L": " + library + L" exports no DllGetClassObject";
 }

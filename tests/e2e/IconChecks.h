@@ -7,6 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "core/StdAfx.h"
+
+#include <shlguid.h>
+#include <shlobj.h>
+
 #include "core/ComPtr.h"
 #include "e2e/HostRun.h"
 #include "e2e/IconPictures.h"

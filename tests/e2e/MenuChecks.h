@@ -2,6 +2,7 @@
 // what the agent receives for each item the user can pick.
 #pragma once
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -87,23 +88,24 @@ inline std::wstring ObservedMenu(const ShownMenu& shown) {
     return MenuLine(texts);
 }
 
+// The text of the handler's item for a command; empty when it is not in the menu.
+inline std::wstring ItemText(const ShownMenu& shown, sample::Command command) {
+    for (const explorer::ShownItem& item : shown.items) {
+        if (IsHandlerItem(item) && item.id == explorer::kFirstHandlerId + UINT(command)) {
+            return item.text;
+        }
+    }
+    return std::wstring();
+}
+
 inline std::wstring ExpectedMenu(const HostRun& run, const sample::Selection& selection,
                                  const ShownMenu& shown) {
     std::vector<std::wstring> texts = {L"Open"};
-    size_t index = 0;
     for (const sample::MenuItem& item : selection.menu) {
         // Without texts for the UI language, the texts shown are taken as they are.
-        std::wstring text = run.texts ? run.texts->Of(item.command) : std::wstring(L"?");
-        if (!run.texts) {
-            for (const explorer::ShownItem& seen : shown.items) {
-                if (IsHandlerItem(seen) &&
-                    seen.id == explorer::kFirstHandlerId + UINT(item.command)) {
-                    text = seen.text;
-                }
-            }
-        }
+        const std::wstring text =
+            run.texts ? run.texts->Of(item.command) : ItemText(shown, item.command);
         texts.push_back(ShownText(text, item.grayed));
-        ++index;
     }
     texts.push_back(L"Properties");
     return MenuLine(texts);
@@ -202,12 +204,15 @@ inline std::wstring ShownSelection(const sample::Selection& selection) {
     return text;
 }
 
-// Without the service agent's pipe announced, the handler shows nothing.
+// Without the service agent's pipe announced the handler shows nothing, even
+// while a user agent announces its own.
 inline void CheckWithoutAgent(HostRun& run) {
     const sample::Selection selection = sample::Selections()[0];
+    TestMutex userAgent(kUserAgentMutex);
     ShownMenu shown;
     ShowMenu(FullPaths(run, selection), &shown);
-    const std::wstring what = L"agent not running, " + ShownSelection(selection);
+    const std::wstring what =
+        L"service agent not running (a user agent is), " + ShownSelection(selection);
     if (!shown.missing.empty()) {
         run.report.Missing(what + L": " + shown.missing);
         return;
@@ -237,10 +242,7 @@ inline void CheckSelection(HostRun& run, const sample::Selection& selection) {
     run.report.Compare(L"items", ObservedDetails(shown), ExpectedDetails(selection));
     for (const sample::MenuItem& item : selection.menu) {
         if (item.grayed) continue;  // the user cannot pick it
-        std::wstring text;
-        for (const explorer::ShownItem& seen : shown.items) {
-            if (seen.id == explorer::kFirstHandlerId + UINT(item.command)) text = seen.text;
-        }
+        const std::wstring text = ItemText(shown, item.command);
         if (text.empty()) {
             run.report.Missing(L"command +" + std::to_wstring(unsigned(item.command)) +
                                L" is not in the menu, so it cannot be picked");
@@ -251,6 +253,10 @@ inline void CheckSelection(HostRun& run, const sample::Selection& selection) {
 }
 
 inline void CheckMenus(HostRun& run) {
+    run.report.Info(L"For each selection: the shell's own data object (IShellFolder::GetUIObjectOf,");
+    run.report.Info(L"CF_HDROP), QueryContextMenu at position 1 of a popup menu holding Explorer's");
+    run.report.Info(L"Open and Properties, idCmdFirst 0x100; every item the user can pick is invoked");
+    run.report.Info(L"and the agent's pipe read.");
     CheckWithoutAgent(run);
     TestMutex announce(kServiceAgentMutex);
     if (!announce.valid()) {
