@@ -12,6 +12,7 @@
 #include "core/StdAfx.h"
 
 #include "core/Scoped.h"
+#include "shellext/RegistryTestSupport.h"
 
 namespace shellreg {
 
@@ -21,43 +22,14 @@ constexpr wchar_t kOverlayIdentifiers[] =
 
 // A REG_SZ value ("" for the default value); empty when missing.
 inline std::wstring ReadText(const std::wstring& path, const wchar_t* name = L"") {
-    ScopedRegKey key;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, key.put()) != ERROR_SUCCESS) {
-        return std::wstring();
-    }
-    wchar_t text[1024] = {};
-    DWORD size = sizeof(text) - sizeof(wchar_t), type = 0;
-    if (RegQueryValueExW(key.get(), name, nullptr, &type, reinterpret_cast<BYTE*>(text), &size) !=
-            ERROR_SUCCESS ||
-        type != REG_SZ) {
-        return std::wstring();
-    }
-    return text;
+    const regtest::Value value = regtest::ReadValue(path, name);
+    return value.exists && value.type == REG_SZ ? value.Text() : std::wstring();
 }
 
-inline bool KeyExists(const std::wstring& path) {
-    ScopedRegKey key;
-    return RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, key.put()) == ERROR_SUCCESS;
-}
-
+using regtest::KeyExists;
 // Sub-key names in name order, the order in which Explorer lists them.
 inline std::vector<std::wstring> SubKeys(const std::wstring& path) {
-    std::vector<std::wstring> names;
-    ScopedRegKey key;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, key.put()) != ERROR_SUCCESS) {
-        return names;
-    }
-    for (DWORD i = 0;; ++i) {
-        wchar_t name[256];
-        DWORD length = 256;
-        if (RegEnumKeyExW(key.get(), i, name, &length, nullptr, nullptr, nullptr, nullptr) !=
-            ERROR_SUCCESS) {
-            break;
-        }
-        names.emplace_back(name, length);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
+    return regtest::SubKeyNames(path);
 }
 
 // A shell extension as its registry entries describe it.
@@ -161,16 +133,16 @@ inline std::vector<Extension> OverlayIdentifiers() {
     return identifiers;
 }
 
-// A value that the host sets for the run and puts back as it was.
+// A default value that the host sets for the run and puts back as it was.
 class ScopedTextValue {
 public:
     ScopedTextValue(const std::wstring& path, const std::wstring& text)
         : path_(path), previous_(ReadText(path)), existed_(KeyExists(path)) {
-        Set(text);
+        regtest::SetText(path_, L"", text);
     }
     ~ScopedTextValue() {
         if (existed_) {
-            Set(previous_);
+            regtest::SetText(path_, L"", previous_);
         } else {
             RegDeleteKeyW(HKEY_LOCAL_MACHINE, path_.c_str());
         }
@@ -179,15 +151,6 @@ public:
     ScopedTextValue& operator=(const ScopedTextValue&) = delete;
 
 private:
-    void Set(const std::wstring& text) {
-        ScopedRegKey key;
-        if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, path_.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
-                            nullptr, key.put(), nullptr) == ERROR_SUCCESS) {
-            RegSetValueExW(key.get(), L"", 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
-                           DWORD((text.size() + 1) * sizeof(wchar_t)));
-        }
-    }
-
     std::wstring path_;
     std::wstring previous_;
     bool existed_;

@@ -112,15 +112,6 @@ void DescribeSample(HostRun& run) {
                          (failures.empty() ? L"" : L"; could not make:" + failures));
 }
 
-bool WriteReportFile(const std::wstring& path, const std::string& text) {
-    ScopedHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr));
-    DWORD written = 0;
-    return file.valid() &&
-           WriteFile(file.get(), text.data(), DWORD(text.size()), &written, nullptr) &&
-           written == text.size();
-}
-
 }  // namespace
 
 int main() {
@@ -171,7 +162,7 @@ int main() {
     const std::wstring reportPath = options.outFolder + L"\\report.txt";
     report.Section(std::to_wstring(report.checks()) + L" checks, " +
                    std::to_wstring(report.failures()) + L" failed. Report: " + reportPath);
-    if (!WriteReportFile(reportPath, report.text())) {
+    if (!sample::WriteBytes(reportPath, report.text())) {
         fprintf(stderr, "cannot write %ls\n", reportPath.c_str());
         return 1;
     }
