@@ -26,9 +26,9 @@ struct ShownMenu {
 
 inline void ShowMenu(const std::vector<std::wstring>& paths, ShownMenu* shown) {
     shellreg::Extension extension;
-    for (const shellreg::MenuHandler& handler : shellreg::MenuHandlersFor(paths[0])) {
-        if (_wcsicmp(handler.extension.classId.c_str(), product::kMenuClassId.c_str()) == 0) {
-            extension = handler.extension;
+    for (const shellreg::Extension& handler : shellreg::MenuHandlersFor(paths[0])) {
+        if (_wcsicmp(handler.classId.c_str(), product::kMenuClassId.c_str()) == 0) {
+            extension = handler;
         }
     }
     if (!extension.validClassId) {

@@ -91,25 +91,15 @@ inline std::vector<std::wstring> MenuClassesFor(const std::wstring& path) {
     return classes;
 }
 
-// Every context-menu handler for an item, each class once, with the classes
-// that list it.
-struct MenuHandler {
-    Extension extension;
-    std::vector<std::wstring> listedBy;
-};
-
-inline std::vector<MenuHandler> MenuHandlersFor(const std::wstring& path) {
-    std::vector<MenuHandler> handlers;
+// Every context-menu handler Explorer loads for an item, each class once.
+inline std::vector<Extension> MenuHandlersFor(const std::wstring& path) {
+    std::vector<Extension> handlers;
     for (const std::wstring& className : MenuClassesFor(path)) {
         for (Extension& extension : ListedExtensions(className, L"ContextMenuHandlers")) {
-            auto same = std::find_if(handlers.begin(), handlers.end(), [&](const MenuHandler& h) {
-                return _wcsicmp(h.extension.classId.c_str(), extension.classId.c_str()) == 0;
+            const bool known = std::any_of(handlers.begin(), handlers.end(), [&](const Extension& h) {
+                return _wcsicmp(h.classId.c_str(), extension.classId.c_str()) == 0;
             });
-            if (same == handlers.end()) {
-                handlers.push_back({std::move(extension), {className}});
-            } else {
-                same->listedBy.push_back(className);
-            }
+            if (!known) handlers.push_back(std::move(extension));
         }
     }
     return handlers;
