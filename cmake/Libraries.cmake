@@ -98,3 +98,4 @@ tervane_dll(Corvalis contextmenu corvalis_objs corvalis_core tervane_shellext te
 tervane_dll(Emberlyn overlay emberlyn_objs tervane_shellext tervane_core)
 include(cmake/Icons.cmake)
 include(cmake/Language.cmake)
+include(cmake/MenuIcons.cmake)

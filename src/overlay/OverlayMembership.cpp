@@ -27,12 +27,12 @@ bool IsPlaceholderName(const std::wstring& path) {
 }  // namespace
 
 bool IsFolderOverlayMember(const std::wstring& path, int32_t folderType) {
-    // The record is read only for a root: Explorer asks about every item it
-    // shows, and for the rest the answer is no without opening anything.
-    if (!IsSyncRoot(path)) return false;
+    // The path's own metadata is read as if it were a root before any test;
+    // an unreadable record keeps its defaults and fails the type test.
     SyncFolderRecord record;
     ReadSyncFolderRecord(path, record);
-    return record.type == uint32_t(folderType) && OwnedByCurrentUser(record) && IsOverlayEnabled();
+    return IsSyncRoot(path) && record.type == uint32_t(folderType) && OwnedByCurrentUser(record) &&
+           IsOverlayEnabled();
 }
 
 bool IsDoneOverlayMember(const std::wstring& path) {
