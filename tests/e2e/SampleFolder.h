@@ -14,6 +14,7 @@
 
 #include "core/ComPtr.h"
 #include "core/Scoped.h"
+#include "e2e/HostReport.h"
 
 namespace sample {
 
@@ -292,7 +293,7 @@ private:
         const std::wstring id = metadata + L"\\ID";
         if (!CreateDirectoryW(path.c_str(), nullptr) ||
             !CreateDirectoryW(metadata.c_str(), nullptr) ||
-            !WriteBytes(id, "sample-" + Utf8Name(root.name) + "\n")) {
+            !WriteBytes(id, "sample-" + Utf8(root.name) + "\n")) {
             return false;
         }
         const std::string record = FolderRecord(root, root.ownedByUser ? userName : kOtherOwner);
@@ -302,10 +303,6 @@ private:
         case RecordPlace::TypeStream: return WriteBytes(id + L":_TYPE", record);
         }
         return false;
-    }
-
-    static std::string Utf8Name(const std::wstring& name) {
-        return std::string(name.begin(), name.end());
     }
 
     std::wstring base_;
