@@ -4,7 +4,9 @@
 //   tool_bench.exe [--short] [--rounds N] [--leak-calls N] [--sections abcde] [--trace]
 //
 // --short runs every subject a few times only, so that a test can show that
-// the program builds and runs; no timing is ever judged. The exit code is
+// the program builds and runs; no timing is ever judged. --trace calls each
+// pair once, untimed, between markers that scripts/bench-calls finds in a
+// Wine relay trace. --sections picks the sections of the table. The exit code is
 // non-zero only when the program itself fails (its machine state cannot be
 // made, or a handler disagrees with its replay), never because of a figure.
 #include <cstdio>
