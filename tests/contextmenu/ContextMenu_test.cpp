@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cwctype>
 #include <optional>
 #include <thread>
 
@@ -75,8 +74,7 @@ protected:
         logtest::StartLogger();
         user_ = GetCurrentUserName();
         ASSERT_FALSE(user_.empty());
-        std::wstring otherCase = user_;
-        for (wchar_t& c : otherCase) c = std::iswupper(c) ? std::towlower(c) : std::towupper(c);
+        const std::wstring otherCase = synctest::OtherCase(user_);
         ASSERT_NE(otherCase, user_) << "the user name needs a letter";
 
         tree_.RecordRoot(L"RW", FolderRecord(2, true, false, user_));

@@ -84,19 +84,13 @@ TEST(CorvalisEntry, MakesContextMenusOnly) {
 }
 
 TEST(CorvalisEntry, ActivatedThroughTheRegistryAfterInstallation) {
-    ASSERT_EQ(dlltest::InstallBuiltLibrary(L"Corvalis.dll", TRUE), S_OK);
-    ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
-    {
+    dlltest::WithInstalledLibrary(L"Corvalis.dll", [] {
         ComPtr<IShellExtInit> init;
         ASSERT_EQ(CoCreateInstance(ClassIdGuid(5), nullptr, CLSCTX_INPROC_SERVER, IID_IShellExtInit,
                                    init.put_void()),
                   S_OK);
         // The object comes from the installed library, not from this program.
-        HMODULE owner = nullptr;
-        ASSERT_TRUE(GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
-                                           GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                                       *reinterpret_cast<LPCWSTR*>(init.get()), &owner));
-        EXPECT_EQ(owner, GetModuleHandleW(L"Corvalis.dll"));
+        ASSERT_NO_FATAL_FAILURE(dlltest::ExpectCodeIn(init.get(), L"Corvalis.dll"));
 
         ComPtr<IContextMenu> menu;
         ASSERT_EQ(init->QueryInterface(IID_IContextMenu, menu.put_void()), S_OK);
@@ -108,9 +102,7 @@ TEST(CorvalisEntry, ActivatedThroughTheRegistryAfterInstallation) {
         EXPECT_NE(CoCreateInstance(ClassIdGuid(0), nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown,
                                    unregistered.put_void()),
                   S_OK);
-    }
-    CoUninitialize();
-    EXPECT_EQ(dlltest::InstallBuiltLibrary(L"Corvalis.dll", FALSE), S_OK);
+    });
 }
 
 }  // namespace

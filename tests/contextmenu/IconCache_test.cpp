@@ -6,12 +6,14 @@
 #include <vector>
 
 #include "contextmenu/PlaceholderIcon.h"
+#include "contextmenu/PixelTestSupport.h"
 #include "contextmenu/PlaceholderIconTestSupport.h"
 #include "contextmenu/ShellFileIcon.h"
 
 namespace {
 
 using namespace icontest;
+using namespace pixeltest;
 using Keys = std::vector<std::wstring>;
 
 TEST(IconCacheKeys, BaseKeyRunsFromTheLastDotOfTheWholeName) {

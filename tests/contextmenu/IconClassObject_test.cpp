@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "contextmenu/CorvalisTestLibrary.h"
+#include "contextmenu/PixelTestSupport.h"
 #include "contextmenu/PlaceholderIconTestSupport.h"
 #include "shellext/ClassIds.h"
 #include "shellext/DllTestSupport.h"
@@ -10,6 +11,7 @@
 namespace {
 
 using namespace icontest;
+using namespace pixeltest;
 
 // Loads the placeholder and extracts both sizes the way the shell does.
 void ExpectPlaceholderIcons(IExtractIconW* icon, const std::wstring& path) {
@@ -57,18 +59,13 @@ TEST(IconClassObject, BothIdentifiersGiveAFactoryOfIconHandlers) {
 TEST(IconClassObject, ActivatedThroughTheRegistryAfterInstallation) {
     TempDir dir(L"iconactivation");
     const std::wstring path = MakePlaceholder(dir.Path(), L"report.docx.mvka", StatusRecord(40));
-    ASSERT_EQ(dlltest::InstallBuiltLibrary(L"Corvalis.dll", TRUE), S_OK);
-    ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
-    {
+    dlltest::WithInstalledLibrary(L"Corvalis.dll", [&] {
         ComPtr<IExtractIconW> icon;
         ASSERT_EQ(CoCreateInstance(ClassIdGuid(6), nullptr, CLSCTX_INPROC_SERVER, IID_IExtractIconW,
                                    icon.put_void()),
                   S_OK);
         // The handler comes from the installed library, not from this program.
-        HMODULE owner = nullptr;
-        ASSERT_TRUE(GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                                       *reinterpret_cast<LPCWSTR*>(icon.get()), &owner));
-        EXPECT_EQ(owner, GetModuleHandleW(L"Corvalis.dll"));
+        ASSERT_NO_FATAL_FAILURE(dlltest::ExpectCodeIn(icon.get(), L"Corvalis.dll"));
         ExpectPlaceholderIcons(icon.get(), path);
 
         ComPtr<IPersistFile> file;
@@ -80,9 +77,7 @@ TEST(IconClassObject, ActivatedThroughTheRegistryAfterInstallation) {
         EXPECT_NE(CoCreateInstance(ClassIdGuid(1), nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown,
                                    unregistered.put_void()),
                   S_OK);
-    }
-    CoUninitialize();
-    EXPECT_EQ(dlltest::InstallBuiltLibrary(L"Corvalis.dll", FALSE), S_OK);
+    });
 }
 
 }  // namespace

@@ -2,134 +2,16 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
-#include <psapi.h>
 
-#include <cstdio>
-#include <cstring>
 #include <string>
-#include <vector>
 
 #include "contextmenu/GdiplusUse.h"
 #include "contextmenu/IconConversion.h"
+#include "contextmenu/PixelTestSupport.h"
 
 namespace {
 
-// 0xAARRGGBB, top row first.
-using Pixels = std::vector<uint32_t>;
-
-struct Image {
-    int width = 0;
-    int height = 0;
-    Pixels pixels;
-};
-
-std::string Hex(const Image& image) {
-    std::string text = std::to_string(image.width) + "x" + std::to_string(image.height) + ":";
-    char pixel[10];
-    for (uint32_t value : image.pixels) {
-        std::snprintf(pixel, sizeof pixel, " %08X", value);
-        text += pixel;
-    }
-    return text;
-}
-
-// A DIB section of 24 or 32 bits per pixel holding the image.
-ScopedBitmap MakeDib(const Image& image, WORD bitCount) {
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = image.width;
-    info.bmiHeader.biHeight = -image.height;  // top-down
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = bitCount;
-    info.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    const ScopedScreenDC screen;
-    ScopedBitmap dib(CreateDIBSection(screen.get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
-    if (!dib) return dib;
-    const size_t stride = (size_t(image.width) * bitCount + 31) / 32 * 4;
-    const size_t bytesPerPixel = bitCount / 8;
-    for (int y = 0; y < image.height; ++y) {
-        for (int x = 0; x < image.width; ++x) {
-            const uint32_t value = image.pixels[size_t(y) * image.width + x];
-            uint8_t* pixel = static_cast<uint8_t*>(bits) + y * stride + x * bytesPerPixel;
-            for (size_t byte = 0; byte < bytesPerPixel; ++byte) pixel[byte] = uint8_t(value >> (8 * byte));
-        }
-    }
-    return dib;
-}
-
-ScopedIcon MakeIcon(const Image& image, WORD bitCount = 32) {
-    const ScopedBitmap colour = MakeDib(image, bitCount);
-    const ScopedBitmap mask(CreateBitmap(image.width, image.height, 1, 1, nullptr));
-    ICONINFO info{};
-    info.fIcon = TRUE;
-    info.hbmMask = mask.get();
-    info.hbmColor = colour.get();
-    return ScopedIcon(CreateIconIndirect(&info));
-}
-
-// The colour pixels of an icon as GetDIBits gives them.
-Image IconImage(HICON icon) {
-    Image image;
-    ICONINFO info{};
-    if (!GetIconInfo(icon, &info)) return image;
-    const ScopedBitmap colour(info.hbmColor);
-    const ScopedBitmap mask(info.hbmMask);
-    BITMAP bitmap{};
-    if (!colour || !GetObjectW(colour.get(), sizeof bitmap, &bitmap)) return image;
-    BITMAPINFO request{};
-    request.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    request.bmiHeader.biWidth = bitmap.bmWidth;
-    request.bmiHeader.biHeight = -bitmap.bmHeight;
-    request.bmiHeader.biPlanes = 1;
-    request.bmiHeader.biBitCount = 32;
-    request.bmiHeader.biCompression = BI_RGB;
-    Pixels pixels(size_t(bitmap.bmWidth) * bitmap.bmHeight);
-    const ScopedScreenDC screen;
-    if (GetDIBits(screen.get(), colour.get(), 0, bitmap.bmHeight, pixels.data(), &request, DIB_RGB_COLORS) !=
-        bitmap.bmHeight) {
-        return image;
-    }
-    return Image{bitmap.bmWidth, bitmap.bmHeight, pixels};
-}
-
-WORD ColourBitCount(HICON icon) {
-    ICONINFO info{};
-    if (!GetIconInfo(icon, &info)) return 0;
-    const ScopedBitmap colour(info.hbmColor);
-    const ScopedBitmap mask(info.hbmMask);
-    BITMAP bitmap{};
-    return colour && GetObjectW(colour.get(), sizeof bitmap, &bitmap) ? bitmap.bmBitsPixel : 0;
-}
-
-Image BitmapImage(Gdiplus::Bitmap* bitmap) {
-    const ScopedBitmapLock locked(bitmap, Gdiplus::ImageLockModeRead, PixelFormat32bppARGB);
-    if (!locked.locked()) return Image{};
-    const Gdiplus::BitmapData& data = locked.data();
-    Image image{int(data.Width), int(data.Height), {}};
-    for (UINT y = 0; y < data.Height; ++y) {
-        const uint32_t* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(data.Scan0) + y * data.Stride);
-        image.pixels.insert(image.pixels.end(), row, row + data.Width);
-    }
-    return image;
-}
-
-// A bitmap of the image in the given format (GDI+ converts the pixels).
-BitmapPtr MakeBitmap(const Image& image, Gdiplus::PixelFormat format = PixelFormat32bppARGB) {
-    BitmapPtr bitmap = NewBitmap(image.width, image.height, format);
-    if (!bitmap) return bitmap;
-    Gdiplus::Rect whole(0, 0, image.width, image.height);
-    Gdiplus::BitmapData data{};
-    if (bitmap->LockBits(&whole, Gdiplus::ImageLockModeWrite, PixelFormat32bppARGB, &data) != Gdiplus::Ok) {
-        return nullptr;
-    }
-    for (int y = 0; y < image.height; ++y) {
-        uint8_t* row = static_cast<uint8_t*>(data.Scan0) + y * data.Stride;
-        std::memcpy(row, &image.pixels[size_t(y) * image.width], size_t(image.width) * 4);
-    }
-    bitmap->UnlockBits(&data);
-    return bitmap;
-}
+using namespace pixeltest;
 
 // The distinct pixels of a w x h image: the top-left one red, the rest a
 // pattern of alpha 0, 128 and 255.
@@ -139,30 +21,6 @@ Image PatternImage(int width, int height) {
     for (int i = 0; i < width * height; ++i) image.pixels.push_back(colours[i % 6] ^ (uint32_t(i) & 0x0F));
     image.pixels[0] = 0xFFFF0000;
     return image;
-}
-
-// The image drawn into a transparent one: what has no alpha has no colour either.
-Image DrawnOverTransparency(Image image) {
-    for (uint32_t& pixel : image.pixels) {
-        if ((pixel >> 24) == 0) pixel = 0;
-    }
-    return image;
-}
-
-// GDI objects that can still be made: exact under Wine, where the usual
-// counters read 0. Each freed object makes room for one more.
-size_t GdiObjectHeadroom() {
-    std::vector<HBITMAP> made;
-    while (HBITMAP bitmap = CreateBitmap(1, 1, 1, 1, nullptr)) made.push_back(bitmap);
-    for (HBITMAP bitmap : made) DeleteObject(bitmap);
-    return made.size();
-}
-
-size_t PagefileUsage() {
-    PROCESS_MEMORY_COUNTERS counters{};
-    counters.cb = sizeof counters;
-    GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters);
-    return counters.PagefileUsage;
 }
 
 class IconConversion : public ::testing::Test {
@@ -178,7 +36,7 @@ TEST_F(IconConversion, IconToBitmapKeepsEveryPixelWithItsAlpha) {
     const BitmapPtr bitmap(IconToBitmap(icon.get()));
     ASSERT_TRUE(bitmap);
     EXPECT_EQ(bitmap->GetPixelFormat(), PixelFormat32bppARGB);
-    EXPECT_EQ(Hex(BitmapImage(bitmap.get())), Hex(DrawnOverTransparency(image)));
+    EXPECT_EQ(Hex(BitmapImage(bitmap.get())), Hex(Converted(image)));
     // The icon stays the caller's.
     EXPECT_EQ(Hex(IconImage(icon.get())), Hex(image));
 }
@@ -200,7 +58,7 @@ TEST_F(IconConversion, RoundTripKeepsAlpha) {
     ASSERT_TRUE(bitmap);
     const ScopedIcon back(BitmapToIcon(bitmap.get()));
     ASSERT_TRUE(back);
-    EXPECT_EQ(Hex(IconImage(back.get())), Hex(DrawnOverTransparency(image)));
+    EXPECT_EQ(Hex(IconImage(back.get())), Hex(Converted(image)));
 }
 
 TEST_F(IconConversion, BitmapOfAnotherFormatGivesAnOpaqueWhiteIcon) {

@@ -4,56 +4,16 @@
 
 #include "contextmenu/CorvalisTestLibrary.h"
 #include "contextmenu/GdiOwners.h"
+#include "contextmenu/PixelTestSupport.h"
+#include "fs/util/TestFiles.h"
 
 namespace {
 
 using namespace menutest;
-using Pixels = std::vector<uint32_t>;
+using pixeltest::Pixels;
 
 constexpr WORD kSolidRedIcon = 201;
 constexpr WORD kMenuSyncIcon = 202;
-
-// An icon file embedded in this program.
-std::string EmbeddedFile(WORD id) {
-    HRSRC found = FindResourceW(nullptr, MAKEINTRESOURCEW(id), MAKEINTRESOURCEW(10) /* RT_RCDATA */);
-    HGLOBAL loaded = found ? LoadResource(nullptr, found) : nullptr;
-    if (!loaded) return std::string();
-    return std::string(static_cast<const char*>(LockResource(loaded)), SizeofResource(nullptr, found));
-}
-
-std::string ReadBinaryFile(const std::wstring& path) {
-    ScopedHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                  0, nullptr));
-    LARGE_INTEGER size = {};
-    if (!file.valid() || !GetFileSizeEx(file.get(), &size)) return std::string();
-    std::string bytes(size_t(size.QuadPart), '\0');
-    DWORD read = 0;
-    ReadFile(file.get(), &bytes[0], DWORD(bytes.size()), &read, nullptr);
-    bytes.resize(read);
-    return bytes;
-}
-
-// Top-down 0xAARRGGBB pixels of a bitmap (premultiplied, as the menu draws them).
-Pixels ReadPixels(HBITMAP bitmap, int& width, int& height) {
-    BITMAP info = {};
-    if (!bitmap || !GetObjectW(bitmap, sizeof info, &info)) return Pixels();
-    width = info.bmWidth;
-    height = info.bmHeight;
-    BITMAPINFO header = {};
-    header.bmiHeader.biSize = sizeof header.bmiHeader;
-    header.bmiHeader.biWidth = width;
-    header.bmiHeader.biHeight = -height;
-    header.bmiHeader.biPlanes = 1;
-    header.bmiHeader.biBitCount = 32;
-    header.bmiHeader.biCompression = BI_RGB;
-    Pixels pixels(size_t(width) * size_t(height));
-    ScopedScreenDC screen;
-    if (GetDIBits(screen.get(), bitmap, 0, UINT(height), pixels.data(), &header, DIB_RGB_COLORS) !=
-        height) {
-        return Pixels();
-    }
-    return pixels;
-}
 
 class MenuBitmapsTest : public ::testing::Test {
 protected:
@@ -67,8 +27,8 @@ protected:
     std::wstring LibraryCopy(const std::wstring& folder,
                              const std::vector<std::pair<std::wstring, WORD>>& icons) {
         tree_.Folder(folder);
-        tree_.File(folder + L"\\Corvalis.dll", ReadBinaryFile(dlltest::BinFolder() + L"\\Corvalis.dll"));
-        for (const auto& icon : icons) tree_.File(folder + L"\\" + icon.first, EmbeddedFile(icon.second));
+        tree_.File(folder + L"\\Corvalis.dll", ReadTestFile(dlltest::BinFolder() + L"\\Corvalis.dll"));
+        for (const auto& icon : icons) tree_.File(folder + L"\\" + icon.first, EmbeddedTestFile(icon.second));
         return tree_.Path(folder + L"\\Corvalis.dll");
     }
 
@@ -90,10 +50,11 @@ protected:
             EXPECT_EQ(lines[0].bitmap, lines[1].bitmap) << "sync and cancel share bitmap 0";
         }
         for (const MenuLine& line : lines) {
-            int width = 0, height = 0;
-            items.push_back(ReadPixels(line.bitmap, width, height));
-            EXPECT_EQ(width, GetSystemMetrics(SM_CXMENUCHECK));
-            EXPECT_EQ(height, GetSystemMetrics(SM_CYMENUCHECK));
+            // Premultiplied, as the menu draws them.
+            const pixeltest::Image image = pixeltest::GdiBitmapImage(line.bitmap);
+            items.push_back(image.pixels);
+            EXPECT_EQ(image.width, GetSystemMetrics(SM_CXMENUCHECK));
+            EXPECT_EQ(image.height, GetSystemMetrics(SM_CYMENUCHECK));
         }
         return items;
     }

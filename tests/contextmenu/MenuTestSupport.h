@@ -176,32 +176,17 @@ inline HRESULT InvokeVerb(IContextMenu* menu, UINT_PTR verb) {
     return InvokeVerb(menu, reinterpret_cast<const char*>(verb));
 }
 
-// The bencoded folder record that the agent keeps for a root.
-inline std::string FolderRecord(uint32_t type, bool selective, bool disableRemoveAll,
-                                const std::wstring& owner) {
-    const std::string name = WideToUtf8(owner);
-    return "d31:disable_remove_from_all_devicesi" + std::to_string(int(disableRemoveAll)) +
-           "e4:modei" + std::to_string(int(selective)) + "e5:owner" + std::to_string(name.size()) +
-           ":" + name + "4:typei" + std::to_string(type) + "ee";
-}
+using synctest::FolderRecord;
 
 // A tree of synchronised folders in the temporary folder.
 class MenuTree : public synctest::TempTree {
 public:
     explicit MenuTree(const std::wstring& name) : synctest::TempTree(name) {}
 
-    // A root with its folder record.
-    void RecordRoot(const std::wstring& relative, const std::string& record) {
-        Root(relative);
-        File(Join(relative, L".tervane\\FolderType"), record);
-    }
     // A placeholder file; a percentage below 0 stores none.
     void Placeholder(const std::wstring& relative, int percent) {
         File(relative, "");
-        if (percent >= 0) {
-            File(relative + L":com.marovek.Orvandel",
-                 "d10:qmx_statusi" + std::to_string(percent) + "ee");
-        }
+        if (percent >= 0) File(relative + L":com.marovek.Orvandel", synctest::StatusRecord(percent));
     }
 };
 

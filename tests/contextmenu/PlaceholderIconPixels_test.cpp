@@ -9,11 +9,13 @@
 
 #include "contextmenu/IconConversion.h"
 #include "contextmenu/PlaceholderIcon.h"
+#include "contextmenu/PixelTestSupport.h"
 #include "contextmenu/PlaceholderIconTestSupport.h"
 
 namespace {
 
 using namespace icontest;
+using namespace pixeltest;
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr uint32_t kDisc = 0x96FFFFFF;

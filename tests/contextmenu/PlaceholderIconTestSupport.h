@@ -1,5 +1,5 @@
 // Placeholder files with their status streams, selective synchronised
-// folders, and the pixels of icons and bitmaps for the placeholder icon tests.
+// folders, the shell's icons and the expected pixels of the placeholder icons.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,122 +10,49 @@
 #include <shellapi.h>
 
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "contextmenu/GdiOwners.h"
 #include "contextmenu/GdiplusUse.h"
 #include "contextmenu/IconCache.h"
+#include "contextmenu/PixelTestSupport.h"
 #include "core/ComPtr.h"
 #include "fs/util/TestFiles.h"
+#include "shellext/SyncTreeTestSupport.h"
 #include "util/ScopedLock.h"
 
 namespace icontest {
 
-// 0xAARRGGBB, top row first.
-struct Image {
-    int width = 0;
-    int height = 0;
-    std::vector<uint32_t> pixels;
-
-    uint32_t At(int x, int y) const { return pixels[size_t(y) * width + x]; }
-};
-
-inline std::string Hex(uint32_t argb) {
-    char text[12];
-    std::snprintf(text, sizeof text, "%08X", argb);
-    return text;
-}
-
-// The colour pixels of an icon as GetDIBits gives them.
-inline Image IconImage(HICON icon) {
-    Image image;
-    ICONINFO info{};
-    if (!icon || !GetIconInfo(icon, &info)) return image;
-    const ScopedBitmap colour(info.hbmColor);
-    const ScopedBitmap mask(info.hbmMask);
-    BITMAP bitmap{};
-    if (!colour || !GetObjectW(colour.get(), sizeof bitmap, &bitmap)) return image;
-    BITMAPINFO request{};
-    request.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    request.bmiHeader.biWidth = bitmap.bmWidth;
-    request.bmiHeader.biHeight = -bitmap.bmHeight;  // top-down
-    request.bmiHeader.biPlanes = 1;
-    request.bmiHeader.biBitCount = 32;
-    request.bmiHeader.biCompression = BI_RGB;
-    std::vector<uint32_t> pixels(size_t(bitmap.bmWidth) * bitmap.bmHeight);
-    const ScopedScreenDC screen;
-    if (GetDIBits(screen.get(), colour.get(), 0, bitmap.bmHeight, pixels.data(), &request, DIB_RGB_COLORS) !=
-        bitmap.bmHeight) {
-        return image;
-    }
-    return Image{bitmap.bmWidth, bitmap.bmHeight, pixels};
-}
-
-inline Image BitmapImage(Gdiplus::Bitmap* bitmap) {
-    const ScopedBitmapLock locked(bitmap, Gdiplus::ImageLockModeRead, PixelFormat32bppARGB);
-    if (!locked.locked()) return Image{};
-    const Gdiplus::BitmapData& data = locked.data();
-    Image image{int(data.Width), int(data.Height), {}};
-    for (UINT y = 0; y < data.Height; ++y) {
-        const uint32_t* row =
-            reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(data.Scan0) + ptrdiff_t(y) * data.Stride);
-        image.pixels.insert(image.pixels.end(), row, row + data.Width);
-    }
-    return image;
-}
-
-// A 32-bit ARGB bitmap of the image.
-inline BitmapPtr MakeBitmap(const Image& image) {
-    BitmapPtr bitmap = NewBitmap(image.width, image.height, PixelFormat32bppARGB);
-    const ScopedBitmapLock locked(bitmap.get(), Gdiplus::ImageLockModeWrite, PixelFormat32bppARGB);
-    if (!locked.locked()) return nullptr;
-    for (int y = 0; y < image.height; ++y) {
-        uint8_t* row = static_cast<uint8_t*>(locked.data().Scan0) + ptrdiff_t(y) * locked.data().Stride;
-        std::memcpy(row, &image.pixels[size_t(y) * image.width], size_t(image.width) * 4);
-    }
-    return bitmap;
-}
-
 // The shell's own icons, fetched here the way the shell hands them out.
-inline Image ShellImageListIcon(const std::wstring& name, DWORD attributes, int list) {
+inline pixeltest::Image ShellImageListIcon(const std::wstring& name, DWORD attributes, int list) {
     SHFILEINFOW info{};
     if (!SHGetFileInfoW(name.c_str(), attributes, &info, sizeof info, SHGFI_SYSICONINDEX | SHGFI_USEFILEATTRIBUTES)) {
-        return Image{};
+        return pixeltest::Image{};
     }
     ComPtr<IImageList> images;
-    if (FAILED(SHGetImageList(list, __uuidof(IImageList), images.put_void()))) return Image{};
+    if (FAILED(SHGetImageList(list, __uuidof(IImageList), images.put_void()))) return pixeltest::Image{};
     HICON icon = nullptr;
     images->GetIcon(info.iIcon, ILD_NORMAL, &icon);
     const ScopedIcon owned(icon);
-    return IconImage(owned.get());
+    return pixeltest::IconImage(owned.get());
 }
 
-inline Image ShellSmallIcon(const std::wstring& name, DWORD attributes) {
+inline pixeltest::Image ShellSmallIcon(const std::wstring& name, DWORD attributes) {
     SHFILEINFOW info{};
     if (!SHGetFileInfoW(name.c_str(), attributes, &info, sizeof info,
                         SHGFI_ICON | SHGFI_SMALLICON | SHGFI_USEFILEATTRIBUTES)) {
-        return Image{};
+        return pixeltest::Image{};
     }
     const ScopedIcon owned(info.hIcon);
-    return IconImage(owned.get());
-}
-
-// An icon's pixels as IconToBitmap gives them: alpha-0 pixels lose their colour.
-inline Image Converted(Image image) {
-    for (uint32_t& pixel : image.pixels) {
-        if ((pixel >> 24) == 0) pixel = 0;
-    }
-    return image;
+    return pixeltest::IconImage(owned.get());
 }
 
 // An icon's pixels after IconToBitmap and the fading: every colour value c
 // becomes (c + 765) / 4.
-inline Image Faded(Image image) {
-    image = Converted(image);
+inline pixeltest::Image Faded(pixeltest::Image image) {
+    image = pixeltest::Converted(image);
     for (uint32_t& pixel : image.pixels) {
         uint32_t faded = pixel & 0xFF000000;
         for (int shift = 0; shift < 24; shift += 8) faded |= ((((pixel >> shift) & 0xFF) + 765) / 4) << shift;
@@ -168,7 +95,7 @@ inline std::wstring MakePlaceholder(const std::wstring& folder, const std::wstri
     return path;
 }
 
-inline std::string StatusRecord(int percent) { return "d10:qmx_statusi" + std::to_string(percent) + "ee"; }
+using synctest::StatusRecord;
 
 // Marks the folder as the root of a synchronised folder whose record holds `record`.
 inline void MakeSyncRoot(const std::wstring& folder, const std::string& record) {
@@ -184,9 +111,9 @@ inline std::vector<std::wstring> CacheKeys() {
     return keys;
 }
 
-inline Image CachedImage(const std::wstring& key) {
+inline pixeltest::Image CachedImage(const std::wstring& key) {
     const ScopedLock lock(&IconCacheLock);
-    return BitmapImage(GetCachedBitmap(key));
+    return pixeltest::BitmapImage(GetCachedBitmap(key));
 }
 
 // GDI+ started for direct calls of the drawing code, and the cache emptied

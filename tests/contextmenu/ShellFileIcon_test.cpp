@@ -3,19 +3,20 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
-#include <psapi.h>
 
 #include <atomic>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "contextmenu/PixelTestSupport.h"
 #include "contextmenu/PlaceholderIconTestSupport.h"
 #include "contextmenu/ShellFileIcon.h"
 
 namespace {
 
 using namespace icontest;
+using namespace pixeltest;
 
 constexpr UINT kTwoSizes = 48 | (16 << 16);
 constexpr UINT kOneSize = 32 | (32 << 16);
@@ -267,22 +268,6 @@ TEST(ShellFileIconThreads, ComposingAndDestroyingAtOnceEndsWithNothingHeld) {
     EXPECT_EQ(failures.load(), 0);
     EXPECT_EQ(CacheKeys(), std::vector<std::wstring>{});
     EXPECT_EQ(GdiplusUserCount, 0u);
-}
-
-// GDI objects that can still be made: exact under Wine, where the usual
-// counters read 0. Icons hold GDI bitmaps, so a lost icon shows here too.
-size_t GdiObjectHeadroom() {
-    std::vector<HBITMAP> made;
-    while (HBITMAP bitmap = CreateBitmap(1, 1, 1, 1, nullptr)) made.push_back(bitmap);
-    for (HBITMAP bitmap : made) DeleteObject(bitmap);
-    return made.size();
-}
-
-size_t PagefileUsage() {
-    PROCESS_MEMORY_COUNTERS counters{};
-    counters.cb = sizeof counters;
-    GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters);
-    return counters.PagefileUsage;
 }
 
 TEST(ShellFileIconLeaks, TenThousandExtractsLeaveNothingBehind) {

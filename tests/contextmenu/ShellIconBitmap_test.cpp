@@ -6,6 +6,7 @@
 #include <string>
 
 #include "contextmenu/PlaceholderIcon.h"
+#include "contextmenu/PixelTestSupport.h"
 #include "contextmenu/PlaceholderIconTestSupport.h"
 #include "core/Scoped.h"
 #include "shellext/DllTestSupport.h"
@@ -13,6 +14,7 @@
 namespace {
 
 using namespace icontest;
+using namespace pixeltest;
 
 // The version the system really runs, which VerifyVersionInfoW compares with.
 RTL_OSVERSIONINFOW RealVersion() {

@@ -169,56 +169,35 @@ TEST_F(ClassObjects, CreateInstanceRefusals) {
     }
 }
 
-// The built library installed for the scope, with COM started on this thread.
-class InstalledLibrary {
-public:
-    InstalledLibrary() {
-        installed_ = dlltest::InstallBuiltLibrary(L"Emberlyn.dll", TRUE);
-        comStarted_ = SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
-    }
-    ~InstalledLibrary() {
-        if (comStarted_) CoUninitialize();
-        dlltest::InstallBuiltLibrary(L"Emberlyn.dll", FALSE);
-    }
-    InstalledLibrary(const InstalledLibrary&) = delete;
-    InstalledLibrary& operator=(const InstalledLibrary&) = delete;
-
-    bool ready() const { return installed_ == S_OK && comStarted_; }
-
-private:
-    HRESULT installed_;
-    bool comStarted_;
-};
-
 // Explorer's way in: the classes that DllInstall registered, created by
 // CoCreateInstance from the built library, one after another.
 TEST(OverlayActivation, RegisteredClassesComeFromTheBuiltLibrary) {
-    InstalledLibrary installed;
-    ASSERT_TRUE(installed.ready());
-    const std::wstring library = dlltest::BinFolder() + L"\\Emberlyn.dll";
-    const int positions[] = {2, 1, 0};  // class ids 2, 3, 4
-    for (uint8_t classIndex = 2; classIndex <= 4; ++classIndex) {
-        SCOPED_TRACE(int(classIndex));
-        ComPtr<IShellIconOverlayIdentifier> handler;
-        ASSERT_EQ(CoCreateInstance(ClassIdGuid(classIndex), nullptr, CLSCTX_INPROC_SERVER,
-                                   IID_IShellIconOverlayIdentifier, handler.put_void()),
+    dlltest::WithInstalledLibrary(L"Emberlyn.dll", [] {
+        const std::wstring library = dlltest::BinFolder() + L"\\Emberlyn.dll";
+        const int positions[] = {2, 1, 0};  // class ids 2, 3, 4
+        for (uint8_t classIndex = 2; classIndex <= 4; ++classIndex) {
+            SCOPED_TRACE(int(classIndex));
+            ComPtr<IShellIconOverlayIdentifier> handler;
+            ASSERT_EQ(CoCreateInstance(ClassIdGuid(classIndex), nullptr, CLSCTX_INPROC_SERVER,
+                                       IID_IShellIconOverlayIdentifier, handler.put_void()),
+                      S_OK);
+            wchar_t file[MAX_PATH] = {};
+            int index = -1, priority = -1;
+            DWORD flags = 0;
+            EXPECT_EQ(handler->GetOverlayInfo(file, MAX_PATH, &index, &flags), S_OK);
+            EXPECT_EQ(std::wstring(file), library);
+            EXPECT_EQ(index, positions[classIndex - 2]);
+            EXPECT_EQ(flags, DWORD(ISIOI_ICONFILE | ISIOI_ICONINDEX));
+            EXPECT_EQ(handler->GetPriority(&priority), S_OK);
+            EXPECT_EQ(priority, 0);
+            EXPECT_EQ(handler->IsMemberOf(L"C:\\no such folder\\x.txt", 0), S_FALSE);
+        }
+        // The other library's classes are not served here.
+        ComPtr<IUnknown> other;
+        EXPECT_NE(CoCreateInstance(ClassIdGuid(0), nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown,
+                                   other.put_void()),
                   S_OK);
-        wchar_t file[MAX_PATH] = {};
-        int index = -1, priority = -1;
-        DWORD flags = 0;
-        EXPECT_EQ(handler->GetOverlayInfo(file, MAX_PATH, &index, &flags), S_OK);
-        EXPECT_EQ(std::wstring(file), library);
-        EXPECT_EQ(index, positions[classIndex - 2]);
-        EXPECT_EQ(flags, DWORD(ISIOI_ICONFILE | ISIOI_ICONINDEX));
-        EXPECT_EQ(handler->GetPriority(&priority), S_OK);
-        EXPECT_EQ(priority, 0);
-        EXPECT_EQ(handler->IsMemberOf(L"C:\\no such folder\\x.txt", 0), S_FALSE);
-    }
-    // The other library's classes are not served here.
-    ComPtr<IUnknown> other;
-    EXPECT_NE(CoCreateInstance(ClassIdGuid(0), nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown,
-                               other.put_void()),
-              S_OK);
+    });
 }
 
 TEST(OverlayActivation, BuiltLibraryExportsDllGetClassObject) {

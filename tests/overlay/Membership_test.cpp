@@ -10,10 +10,11 @@
 #include "overlay/OverlayTestSupport.h"
 #include "shellext/Log.h"
 #include "shellext/LogTestSupport.h"
+#include "shellext/SyncTreeTestSupport.h"
 
 namespace {
 
-using overlaytest::Record;
+using synctest::FolderRecord;
 
 enum class Switch { Missing, Dword0, Dword1, Sz1, SzEmpty, Qword1 };
 
@@ -58,24 +59,25 @@ protected:
 
     logtest::LogEnvironment log_;
     overlaytest::OverlaySwitch switch_;
-    overlaytest::SyncTree tree_;
+    synctest::TempTree tree_{L"overlay"};
 };
 
 TEST_F(Membership, TableOfItems) {
     const std::wstring user = GetCurrentUserName();
     ASSERT_FALSE(user.empty());
-    ASSERT_NE(overlaytest::OtherCase(user), user) << "the user name needs a letter";
-    tree_.Root(L"RW", Record(2, true, user));
-    tree_.Root(L"RO", Record(1, false, user));  // no selective synchronisation
-    tree_.Root(L"NoOwner", Record(2, true, L""));
-    tree_.Root(L"Other", Record(2, true, L"someone-else"));
-    tree_.Root(L"Case", Record(2, true, overlaytest::OtherCase(user)));
-    tree_.Root(L"Type3", Record(3, true, user));
+    ASSERT_NE(synctest::OtherCase(user), user) << "the user name needs a letter";
+    tree_.RecordRoot(L"RW", FolderRecord(2, true, user));
+    tree_.RecordRoot(L"RO", FolderRecord(1, false, user));  // no selective synchronisation
+    tree_.RecordRoot(L"NoOwner", FolderRecord(2, true, L""));
+    tree_.RecordRoot(L"Other", FolderRecord(2, true, L"someone-else"));
+    tree_.RecordRoot(L"Case", FolderRecord(2, true, synctest::OtherCase(user)));
+    tree_.RecordRoot(L"Type3", FolderRecord(3, true, user));
     tree_.Folder(L"RW\\sub");
     tree_.Folder(L"Plain");
-    for (const wchar_t* file : {L"RW\\a.txt", L"RW\\a.mvka", L"RW\\a.MVKA", L"RW\\a.mvkax",
-                                L"RW\\b", L"RW\\sub\\deep.txt", L"RO\\a.txt", L"NoOwner\\a.txt",
-                                L"Other\\a.txt", L"Case\\a.txt", L"Type3\\a.txt", L"Plain\\a.txt"}) {
+    // File names ignore case: RW\a.mvka is RW\a.MVKA as well.
+    for (const wchar_t* file : {L"RW\\a.txt", L"RW\\a.mvka", L"RW\\a.mvkax", L"RW\\b",
+                                L"RW\\sub\\deep.txt", L"RO\\a.txt", L"NoOwner\\a.txt", L"Other\\a.txt",
+                                L"Case\\a.txt", L"Type3\\a.txt", L"Plain\\a.txt"}) {
         tree_.File(file, "x");
     }
 
@@ -146,35 +148,14 @@ TEST_F(Membership, EmptyAndNullPaths) {
     }
 }
 
-// Files and folders made outside the scratch tree, removed newest first.
-class MadeOutside {
-public:
-    ~MadeOutside() {
-        for (auto it = made_.rbegin(); it != made_.rend(); ++it) {
-            it->second ? RemoveDirectoryW(it->first.c_str()) : DeleteFileW(it->first.c_str());
-        }
-    }
-    void Folder(const std::wstring& path) {
-        ASSERT_TRUE(CreateDirectoryW(path.c_str(), nullptr)) << "left over? " << GetLastError();
-        made_.emplace_back(path, true);
-    }
-    void File(const std::wstring& path, const std::string& content) {
-        ASSERT_FALSE(PathExists(path)) << "left over";
-        ASSERT_TRUE(WriteTestFile(path, content));
-        made_.emplace_back(path, false);
-    }
-
-private:
-    std::vector<std::pair<std::wstring, bool>> made_;  // path, is a folder
-};
-
 // Paths of four characters or fewer are never marked, even where a longer
 // one is: the root of drive C: becomes a synchronised root for this test.
 TEST_F(Membership, ShortPaths) {
-    MadeOutside made;
+    // Outside the scratch tree, removed again newest first.
+    synctest::MadeItems made;
     made.Folder(L"C:\\.tervane");
     made.File(L"C:\\.tervane\\ID", "");
-    made.File(L"C:\\.tervane\\FolderType", Record(2, true, GetCurrentUserName()));
+    made.File(L"C:\\.tervane\\FolderType", FolderRecord(2, true, GetCurrentUserName()));
     made.File(L"C:\\a", "x");
     made.File(L"C:\\ab", "x");
     switch_.SetDword(1);

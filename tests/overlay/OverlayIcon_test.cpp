@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "contextmenu/GdiOwners.h"
+#include "contextmenu/PixelTestSupport.h"
+#include "fs/util/TestFiles.h"
 #include "overlay/OverlayDecisions.h"
 #include "overlay/OverlayHandlers.h"
 #include "overlay/OverlayTestSupport.h"
@@ -27,29 +29,10 @@ const HandlerIcon kHandlers[] = {
     {"done", overlaytest::MakeHandler<ShellDoneOverlayIcon>, L"done.ico", 300, 0},
 };
 
-std::string ResourceBytes(int id) {
-    HRSRC found = FindResourceW(nullptr, MAKEINTRESOURCEW(id), MAKEINTRESOURCEW(10));  // RT_RCDATA
-    if (!found) return std::string();
-    const char* data = static_cast<const char*>(LockResource(LoadResource(nullptr, found)));
-    return std::string(data, SizeofResource(nullptr, found));
-}
-
-// The 32-bit pixels of an icon at its own size; empty without an icon.
+// The 32-bit pixels of an icon of size x size; empty without one.
 std::vector<uint32_t> IconPixels(const ScopedIcon& icon, int size) {
-    ICONINFO info{};
-    if (!icon || !GetIconInfo(icon.get(), &info)) return {};
-    ScopedBitmap colour(info.hbmColor), mask(info.hbmMask);
-    BITMAPINFO format{};
-    format.bmiHeader.biSize = sizeof format.bmiHeader;
-    format.bmiHeader.biWidth = size;
-    format.bmiHeader.biHeight = -size;
-    format.bmiHeader.biPlanes = 1;
-    format.bmiHeader.biBitCount = 32;
-    std::vector<uint32_t> pixels(size_t(size) * size);
-    ScopedScreenDC screen;
-    const int rows =
-        GetDIBits(screen.get(), colour.get(), 0, size, pixels.data(), &format, DIB_RGB_COLORS);
-    return rows == size ? pixels : std::vector<uint32_t>();
+    const pixeltest::Image image = pixeltest::IconImage(icon.get());
+    return image.width == size && image.height == size ? image.pixels : std::vector<uint32_t>();
 }
 
 std::vector<uint32_t> FilePixels(const std::wstring& path, int size) {
@@ -76,7 +59,7 @@ protected:
 
     std::wstring Beside(const wchar_t* file) const { return folder_.Path() + L"\\" + file; }
     void PutIconBeside(const HandlerIcon& handler) {
-        const std::string bytes = ResourceBytes(handler.resource);
+        const std::string bytes = EmbeddedTestFile(handler.resource);
         ASSERT_FALSE(bytes.empty());
         ASSERT_TRUE(WriteTestFile(Beside(handler.file), bytes));
     }

@@ -1,61 +1,18 @@
-// Machine state of the overlay tests: synchronised folders on a real tree and
-// the per-user switch EnableOverlay (restored afterwards).
+// Machine state of the overlay tests: the per-user switch EnableOverlay
+// (restored afterwards), and handlers made as their class object makes them.
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include <cwctype>
 #include <string>
 #include <vector>
 
 #include "core/ComPtr.h"
 #include "core/Scoped.h"
-#include "fs/util/TestFiles.h"
-#include "util/utilexternal.h"
 
 #include <shlobj.h>
 
 namespace overlaytest {
-
-// A folder record as the agent writes it (keys in byte order).
-inline std::string Record(int type, bool mode, const std::wstring& owner) {
-    const std::string name = WideToUtf8(owner);
-    return "d4:modei" + std::to_string(mode ? 1 : 0) + "e5:owner" + std::to_string(name.size()) +
-           ":" + name + "4:typei" + std::to_string(type) + "ee";
-}
-
-// The user name with the case of each letter turned over.
-inline std::wstring OtherCase(const std::wstring& name) {
-    std::wstring turned = name;
-    for (wchar_t& c : turned) c = std::iswupper(c) ? std::towlower(c) : std::towupper(c);
-    return turned;
-}
-
-// A temporary tree with synchronised roots in it.
-class SyncTree {
-public:
-    SyncTree() : dir_(L"overlay") {}
-
-    std::wstring Path(const std::wstring& relative) const {
-        return relative.empty() ? dir_.Path() : dir_.Path() + L"\\" + relative;
-    }
-    void Folder(const std::wstring& relative) {
-        ASSERT_TRUE(CreateDirectoryW(Path(relative).c_str(), nullptr)) << GetLastError();
-    }
-    void File(const std::wstring& relative, const std::string& content = "") {
-        ASSERT_TRUE(WriteTestFile(Path(relative), content));
-    }
-    // A root: its metadata folder, the ID marker and the record file.
-    void Root(const std::wstring& relative, const std::string& record) {
-        Folder(relative);
-        Folder(relative + L"\\.tervane");
-        File(relative + L"\\.tervane\\ID");
-        File(relative + L"\\.tervane\\FolderType", record);
-    }
-
-private:
-    TempDir dir_;
-};
 
 // HKEY_CURRENT_USER\Software\Marovek\Tervane, value EnableOverlay.
 class OverlaySwitch {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ios>
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,6 +14,9 @@
 #include "core/Scoped.h"
 #include "shellext/Registration.h"
 #include "shellext/RegistryTestSupport.h"
+
+// COM is left out by WIN32_LEAN_AND_MEAN.
+#include <objbase.h>
 
 namespace dlltest {
 
@@ -48,6 +52,33 @@ inline HRESULT InstallBuiltLibrary(const std::wstring& dllName, BOOL install) {
     ScopedLibrary library(BinFolder() + L"\\" + dllName);
     auto dllInstall = library.Export<DllInstallFn>("DllInstall");
     return dllInstall ? dllInstall(install, L"") : E_NOTIMPL;
+}
+
+// The built library installed and COM started on this thread for the call of
+// `use`; both are undone after it, whatever it asserted, and the library is
+// uninstalled also after a failed installation, which may have written a part.
+template <class Use>
+void WithInstalledLibrary(const std::wstring& dllName, Use use) {
+    const HRESULT installed = InstallBuiltLibrary(dllName, TRUE);
+    EXPECT_EQ(installed, S_OK);
+    if (installed == S_OK) {
+        const HRESULT comStarted = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+        EXPECT_TRUE(SUCCEEDED(comStarted)) << std::hex << comStarted;
+        if (SUCCEEDED(comStarted)) {
+            use();
+            CoUninitialize();
+        }
+    }
+    EXPECT_EQ(InstallBuiltLibrary(dllName, FALSE), S_OK);
+}
+
+// The object's code lies in the library `dllName`, not in this program: its
+// method table is in that library's image.
+inline void ExpectCodeIn(IUnknown* object, const wchar_t* dllName) {
+    HMODULE owner = nullptr;
+    ASSERT_TRUE(GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                                   *reinterpret_cast<LPCWSTR*>(object), &owner));
+    EXPECT_EQ(owner, GetModuleHandleW(dllName));
 }
 
 // A fresh folder under the temporary path, removed with its files at the end.

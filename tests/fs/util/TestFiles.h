@@ -73,6 +73,15 @@ inline std::string ReadTestFile(const std::wstring& path) {
     return content;
 }
 
+// A test file that this program carries as an RT_RCDATA resource; empty
+// without one.
+inline std::string EmbeddedTestFile(int id) {
+    HRSRC found = FindResourceW(nullptr, MAKEINTRESOURCEW(id), MAKEINTRESOURCEW(10) /* RT_RCDATA */);
+    HGLOBAL loaded = found ? LoadResource(nullptr, found) : nullptr;
+    if (!loaded) return {};
+    return std::string(static_cast<const char*>(LockResource(loaded)), SizeofResource(nullptr, found));
+}
+
 inline bool PathExists(const std::wstring& path) {
     return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
