@@ -117,7 +117,12 @@ size_t TextLength(const wchar_t* text, int precision);
 
 // The stand-in text for a pointer that cannot be read: "<NULL>" for null,
 // "<ERROR>" below 0x10000; null for a readable pointer.
-const char* UnreadablePointerText(const void* pointer);
+inline const char* UnreadablePointerText(const void* pointer) {
+    const uintptr_t address = reinterpret_cast<uintptr_t>(pointer);
+    if (address == 0) return "<NULL>";
+    if (address < 0x10000) return "<ERROR>";
+    return nullptr;
+}
 
 // Extended directives.
 struct SocketAddress;

@@ -99,7 +99,7 @@ void FormatLoopOf(FormatSink& sink, const CharT* format, FormatArgs& args,
     for (;;) {
         const CharT* run = p;
         while (*p != 0 && *p != '%') ++p;
-        putLiteral(sink, run, static_cast<size_t>(p - run));
+        if (p != run) putLiteral(sink, run, static_cast<size_t>(p - run));
         if (*p == 0) return;
         FormatSpec spec;
         p = ParseFormatSpec(p + 1, spec, args);
@@ -108,9 +108,10 @@ void FormatLoopOf(FormatSink& sink, const CharT* format, FormatArgs& args,
         ++p;
         // Only ASCII letters are directives; a wider unit is dropped rather
         // than mistaken for the letter of its low byte.
-        if (static_cast<uint32_t>(letter) < 0x80 &&
-            !DispatchDirective(sink, static_cast<char>(letter), spec, args))
+        if (letter == 's' || letter == 'S' || letter == 'c')
             HandleLoopLetter(sink, letter, spec, args);
+        else if (static_cast<uint32_t>(letter) < 0x80)
+            DispatchDirective(sink, static_cast<char>(letter), spec, args);
         if (SinkFull(sink)) return;
     }
 }

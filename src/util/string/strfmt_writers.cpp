@@ -51,9 +51,11 @@ size_t PutWide(FormatSink& sink, const wchar_t* text, size_t length) {
 
 void WritePadding(FormatSink& sink, char character, int n) {
     TERVANE_ASSERT(n >= 0, kFormatterSource, kNegativePaddingLine);
+    size_t left = std::min(static_cast<size_t>(n), RoomLeft(sink));
+    // Most texts and numbers have no padding: the block is filled only for one.
+    if (left == 0) return;
     char block[64];
     std::fill(block, block + sizeof block, character);
-    size_t left = std::min(static_cast<size_t>(n), RoomLeft(sink));
     while (left > 0) {
         size_t piece = std::min(left, sizeof block);
         PutNarrow(sink, block, piece);
@@ -130,11 +132,4 @@ size_t TextLength(const char* text, int precision) {
 
 size_t TextLength(const wchar_t* text, int precision) {
     return precision < 0 ? std::wcslen(text) : wcsnlen(text, static_cast<size_t>(precision));
-}
-
-const char* UnreadablePointerText(const void* pointer) {
-    uintptr_t address = reinterpret_cast<uintptr_t>(pointer);
-    if (address == 0) return "<NULL>";
-    if (address < 0x10000) return "<ERROR>";
-    return nullptr;
 }
