@@ -91,17 +91,26 @@ inline std::string Build(const std::vector<Entry>& entries) {
     return out;
 }
 
-// A range over bytes that the container keeps.
-class MemoryData : public DataContainer {
+// A range over bytes that someone else keeps.
+class RangeData : public DataContainer {
 public:
-    explicit MemoryData(std::string bytes) : bytes_(std::move(bytes)) {
-        data = bytes_.data();
-        size = bytes_.size();
+    RangeData(const void* bytes, size_t count) {
+        data = bytes;
+        size = count;
         status = kDataLoaded;
     }
     void Release() override {
         data = nullptr;
         size = 0;
+    }
+};
+
+// A range over bytes that the container keeps.
+class MemoryData : public RangeData {
+public:
+    explicit MemoryData(std::string bytes) : RangeData(nullptr, 0), bytes_(std::move(bytes)) {
+        data = bytes_.data();
+        size = bytes_.size();
     }
 
 private:
