@@ -3,7 +3,26 @@
 // resources, then an override file beside the host executable.
 #pragma once
 
+#include <cstdint>
+#include <string>
+
 #include "util/LanguageList.h"
 
-// The one-time set-up, run by the first context menu of a process.
+// The one-time set-up, run by the first context menu of a process. Only the
+// standard library throws here (exhausted memory).
 void SetUpLocalization();
+
+// Every entry of LocalizedStrings := its built-in English text (up to its
+// first NUL) with the product names substituted. Needs WidenBuiltinStrings.
+void ResetLocalizedStrings();
+// Replaces every "%APPNAME%" by the full product name, then every
+// "%APPSHORTNAME%" by the short one.
+void SubstituteAppNames(std::wstring& text);
+
+// Asks for the user's first preferred UI language.
+constexpr uint32_t kUserLanguage = 0xFFFFFFFF;
+// Applies the language of `languageCode` (packed as LanguageEntry::code; a
+// code with its high bit set stands for the user's language) from the archive
+// among ModuleInstance's resources, English when there is none, then the
+// override file beside the host executable.
+void LoadLanguage(uint32_t languageCode);

@@ -1,0 +1,23 @@
+// The override file beside the host executable: pairs of an English line and
+// its translation, applied over the loaded language, and its report.
+#pragma once
+
+#include <string>
+
+#include "core/StdAfx.h"
+
+// The host executable's full path; empty when GetModuleFileNameW fails or its
+// 260 characters cannot hold the whole path, since a cut path names another
+// file.
+std::wstring ReadHostExecutablePath();
+
+// Test seam: replaces the GetModuleFileNameW that ReadHostExecutablePath
+// calls (null restores the real one).
+using ModuleFileNameFn = DWORD(WINAPI*)(HMODULE module, LPWSTR name, DWORD size);
+void OverrideModuleFileName(ModuleFileNameFn function);
+
+// Applies the override file at `path`. When the file exists, writes the
+// report beside the host executable (its path followed by ".log") if there
+// is something to list: English lines that match no built-in text, and
+// built-in texts that no loading has replaced.
+void LoadOverrideFile(const wchar_t* path);

@@ -1,0 +1,24 @@
+// The report on the override file: what it could not place and what is still
+// English, for translators.
+#pragma once
+
+#include <cstdint>
+
+#include "util/ByteBuffer.h"
+
+// Headers of the report's two lists.
+extern const char* const kUnknownStringsHeader;
+extern const char* const kNotFoundStringsHeader;
+
+// The report's 8-bit text and the header written last into it.
+struct LanguageReport {
+    ScopedByteBuffer bytes;
+    const char* lastHeader = nullptr;
+};
+
+// Appends one line of `length` characters (embedded NULs counted) to the list
+// under `header`, opening that list first when it is not the current one. The
+// line is written in the language text format: NUL as "||", CR as "\r", LF as
+// "\n", other characters as their low 8 bits, and a '*' behind a trailing
+// blank or an empty line.
+void AppendReportLine(LanguageReport& report, const char* header, const wchar_t* text, int32_t length);

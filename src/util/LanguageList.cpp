@@ -1,0 +1,3 @@
+#include "util/LanguageList.h"
+
+std::vector<LanguageEntry> LanguageList;
