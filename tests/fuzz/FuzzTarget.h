@@ -1,6 +1,7 @@
 // One reader of outside input, driven by the fuzzer.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,9 @@
 #include "fuzz/Mutations.h"
 
 namespace fuzz {
+
+// The language archive of Corvalis, a resource of this program (fuzz.rc).
+constexpr uint16_t kShippedArchive = 111;
 
 class FuzzTarget {
 public:

@@ -42,6 +42,10 @@ public:
                             {std::string(251, 'k') + ".txt", english, true}}),
             ziptest::Build({{"German!de.txt", german, false, 0xFFFFFFFF, zip64}}),
         };
+        ResourceData shipped(GetModuleHandleW(nullptr), kShippedArchive, L"BIN");
+        if (shipped.GetStatus() == kDataLoaded) {
+            seeds_.emplace_back(static_cast<const char*>(shipped.GetData()), size_t(shipped.GetSize()));
+        }
         hints_.tokens = {"PK\x03\x04", "PK\x01\x02", "PK\x05\x06", "PK\x06\x06", "PK\x06\x07",
                          std::string("\x01\x00\x08\x00", 4), std::string("\xFF\xFF\xFF\xFF", 4)};
     }

@@ -17,6 +17,7 @@
 #include "fs/util/Handle.h"
 #include "fuzz/BencodeTarget.h"
 #include "fuzz/FuzzRunner.h"
+#include "fuzz/LanguageTargets.h"
 #include "fuzz/RecordTarget.h"
 #include "fuzz/ZipTarget.h"
 
@@ -36,6 +37,8 @@ const Reader kReaders[] = {
     {"bencode", Make<fuzz::BencodeTarget>},
     {"record", Make<fuzz::RecordTarget>},
     {"zip", Make<fuzz::ZipTarget>},
+    {"language", Make<fuzz::LanguageFileTarget>},
+    {"override", Make<fuzz::OverrideTarget>},
 };
 
 const Reader* FindReader(const char* name) {
