@@ -3,6 +3,8 @@
 #pragma once
 
 #include <memory>
+#include <new>
+#include <utility>
 
 #include "core/StdAfx.h"
 
@@ -12,6 +14,19 @@
 
 // A GDI+ bitmap of the class layer: GdipAlloc'd, disposed by its virtual destructor.
 using BitmapPtr = std::unique_ptr<Gdiplus::Bitmap>;
+
+// A new bitmap of the class layer from the arguments of one of its
+// constructors; null when GdipAlloc or the native bitmap fails. The class's
+// operator new is not declared non-throwing, so a plain new would construct
+// into a null block.
+template <class... Args>
+BitmapPtr NewBitmap(Args&&... args) {
+    void* block = Gdiplus::DllExports::GdipAlloc(sizeof(Gdiplus::Bitmap));
+    if (!block) return nullptr;
+    BitmapPtr bitmap(::new (block) Gdiplus::Bitmap(std::forward<Args>(args)...));
+    if (bitmap->GetLastStatus() != Gdiplus::Ok) bitmap.reset();
+    return bitmap;
+}
 
 // An icon from CreateIconIndirect, LoadImageW, DuplicateIcon or the shell.
 class ScopedIcon {

@@ -1,0 +1,17 @@
+// Small bencoded records that the agent keeps in files and named streams
+// (folder records, placeholder status).
+#pragma once
+
+#include <cstdint>
+
+#include "fs/util/Handle.h"
+#include "util/Bencode.h"
+
+// A record is a few dozen bytes; anything larger is not one the agent wrote,
+// and reading it would only let outside input size our allocation.
+constexpr uint64_t kMaxRecordSize = 1u << 20;
+
+// The value that the whole content of an open handle holds, read with one read.
+// Of type none when the content is empty, larger than kMaxRecordSize, reads
+// short, cannot be allocated or holds no well-formed list or dictionary.
+BencodedDict ReadBencodedRecord(TervaneHandle& handle);
