@@ -36,7 +36,7 @@ struct RunState {
     std::atomic<uint64_t> index{0};
     std::atomic<uint64_t> done{0};  // inputs finished, for the hang watch
     std::atomic<const std::string*> input{nullptr};
-    wchar_t prefix[MAX_PATH] = {};  // "<out>\<reader>-seed<seed>-input"
+    wchar_t prefix[MAX_PATH] = {};  // "<out>\<reader>-<arch>-seed<seed>-input"
     std::atomic<bool> ending{false};
 };
 
@@ -94,9 +94,9 @@ inline void ReportFinding(const wchar_t* kind, const char* detail) {
     char narrowKind[32], narrowPath[2 * MAX_PATH + 64];
     WideCharToMultiByte(CP_UTF8, 0, kind, -1, narrowKind, sizeof narrowKind, nullptr, nullptr);
     WideCharToMultiByte(CP_UTF8, 0, path, -1, narrowPath, sizeof narrowPath, nullptr, nullptr);
-    _snprintf(line, sizeof line, "FINDING %s reader=%s seed=%llu input=%llu file=%s%s\n", narrowKind, s.reader,
+    _snprintf(line, sizeof line, "FINDING %s reader=%s seed=%llu input=%llu file=%s\n", narrowKind, s.reader,
               static_cast<unsigned long long>(s.seed), static_cast<unsigned long long>(s.index.load()),
-              saved ? narrowPath : "(not saved)", "");
+              saved ? narrowPath : "(not saved)");
     line[sizeof line - 1] = '\0';
     WriteErr(line);
     if (detail && *detail) {
@@ -139,8 +139,10 @@ public:
         detail::RunState& s = detail::State();
         s.reader = reader;
         s.seed = seed;
-        std::wstring prefix = outFolder + L"\\" + std::wstring(reader, reader + std::strlen(reader)) + L"-seed" +
-                              std::to_wstring(seed) + L"-input";
+        // Both architectures run the same seeds into one folder.
+        const wchar_t* arch = sizeof(void*) == 8 ? L"-x64" : L"-x86";
+        std::wstring prefix = outFolder + L"\\" + std::wstring(reader, reader + std::strlen(reader)) + arch +
+                              L"-seed" + std::to_wstring(seed) + L"-input";
         if (prefix.size() >= MAX_PATH) prefix.resize(MAX_PATH - 1);
         wcscpy(s.prefix, prefix.c_str());
         SetUnhandledExceptionFilter(detail::OnUnhandledException);

@@ -4,6 +4,7 @@
 // fields as the bytes parsed in memory.
 #pragma once
 
+#include "fs/util/BencodedRecord.h"
 #include "fuzz/BencodeMutations.h"
 #include "fuzz/FuzzTarget.h"
 #include "fuzz/ScratchFile.h"
@@ -56,7 +57,7 @@ public:
 
         BencodedDict value;
         BencParser parser(input.data(), input.data() + input.size());
-        value.Parse(parser);
+        if (input.size() <= kMaxRecordSize) value.Parse(parser);
         const BencodedDict* owner = value.Find("owner");
         if (record.type != uint32_t(value.GetInt("type")) || record.mode != (uint32_t(value.GetInt("mode")) != 0) ||
             record.disableRemoveFromAllDevices !=

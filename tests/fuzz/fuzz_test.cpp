@@ -23,7 +23,7 @@ TEST_P(Fuzz, ReaderSurvivesMutatedInputs) {
     EXPECT_EQ(dlltest::RunProcess(command), DWORD(fuzz::kExitClean)) << "exit code of the fuzzer for " << reader;
 }
 
-INSTANTIATE_TEST_SUITE_P(Readers, Fuzz, testing::Values("bencode", "record", "zip", "language", "override"),
+INSTANTIATE_TEST_SUITE_P(Readers, Fuzz, testing::Values("bencode", "record", "status", "zip", "language", "override"),
                          [](const testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 }  // namespace

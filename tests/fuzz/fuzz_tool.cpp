@@ -19,6 +19,7 @@
 #include "fuzz/FuzzRunner.h"
 #include "fuzz/LanguageTargets.h"
 #include "fuzz/RecordTarget.h"
+#include "fuzz/StatusTarget.h"
 #include "fuzz/ZipTarget.h"
 
 namespace {
@@ -36,6 +37,7 @@ std::unique_ptr<fuzz::FuzzTarget> Make() {
 const Reader kReaders[] = {
     {"bencode", Make<fuzz::BencodeTarget>},
     {"record", Make<fuzz::RecordTarget>},
+    {"status", Make<fuzz::StatusTarget>},
     {"zip", Make<fuzz::ZipTarget>},
     {"language", Make<fuzz::LanguageFileTarget>},
     {"override", Make<fuzz::OverrideTarget>},
