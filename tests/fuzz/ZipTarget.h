@@ -1,10 +1,13 @@
 // ZipArchive over damaged archives: Open lists what it can, and every Read
 // answers without an exception, with a status that matches its answer and a
-// content no larger than the archive's data can yield.
+// content no larger than the archive's data can yield. The language list is
+// built from whatever names the directory holds.
 #pragma once
 
+#include <algorithm>
 #include <memory>
 
+#include "contextmenu/LanguageChoice.h"
 #include "fuzz/FuzzTarget.h"
 #include "fuzz/GuardedInput.h"
 #include "util/ZipArchive.h"
@@ -53,6 +56,13 @@ public:
     std::string Run(const std::string& input) override {
         ZipArchive archive;
         archive.Open(std::make_shared<ziptest::RangeData>(guarded_.Place(input), input.size()));
+        BuildLanguageList(archive);
+        const size_t languages = size_t(std::count_if(archive.entryNames.begin(), archive.entryNames.end(),
+                                                      [](const std::wstring& name) { return name.find(L'!') != name.npos; }));
+        if (LanguageList.size() != languages + 1 ||
+            !std::is_sorted(LanguageList.begin(), LanguageList.end(), LanguageNameLess)) {
+            return "the language list does not hold English and every language entry in order";
+        }
         std::vector<std::wstring> names = archive.entryNames;
         if (names.size() > 64) names.resize(64);
         names.push_back(L"english.txt");

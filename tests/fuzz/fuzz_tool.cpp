@@ -12,15 +12,14 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
-#include <sstream>
 
-#include "fs/util/Handle.h"
 #include "fuzz/BencodeTarget.h"
 #include "fuzz/FuzzRunner.h"
 #include "fuzz/LanguageTargets.h"
 #include "fuzz/RecordTarget.h"
 #include "fuzz/StatusTarget.h"
 #include "fuzz/ZipTarget.h"
+#include "util/UtilitiesTempDir.h"
 
 namespace {
 
@@ -50,31 +49,12 @@ const Reader* FindReader(const char* name) {
 }
 
 std::wstring Widen(const char* text) {
-    std::wstring wide;
-    for (; *text; ++text) wide += wchar_t(static_cast<unsigned char>(*text));
+    const int size = MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
+    if (size <= 1) return std::wstring();
+    std::wstring wide(size_t(size - 1), L'\0');
+    MultiByteToWideChar(CP_ACP, 0, text, -1, &wide[0], size);
     return wide;
 }
-
-// The process's own scratch folder in the temp folder, removed at the end.
-class ScratchFolder {
-public:
-    ScratchFolder(const char* reader) {
-        wchar_t temp[MAX_PATH] = {};
-        GetTempPathW(MAX_PATH, temp);
-        path_ = std::wstring(temp) + L"tervane-fuzz-" + Widen(reader) + L"-" + std::to_wstring(GetCurrentProcessId());
-        DeleteTree(path_.c_str());
-        created_ = CreateDirectoryW(path_.c_str(), nullptr) != FALSE;
-    }
-    ~ScratchFolder() {
-        if (created_) DeleteTree(path_.c_str());
-    }
-    bool created() const { return created_; }
-    const std::wstring& path() const { return path_; }
-
-private:
-    std::wstring path_;
-    bool created_;
-};
 
 int Usage() {
     std::fprintf(stderr,
@@ -96,8 +76,9 @@ int main(int argc, char** argv) {
     if (!reader) return Usage();
 
     std::unique_ptr<fuzz::FuzzTarget> target = reader->make();
-    ScratchFolder scratch(reader->name);
-    if (!scratch.created() || !target->SetUp(scratch.path())) {
+    // Left behind when a crash or hang ends the process, for a look at what the reader saw.
+    UtilitiesTempDir scratch;
+    if (!target->SetUp(scratch.path())) {
         std::fprintf(stderr, "the scratch files of %s could not be made\n", reader->name);
         return fuzz::kExitSetUpFailed;
     }
