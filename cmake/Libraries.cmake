@@ -96,4 +96,6 @@ endfunction()
 
 tervane_dll(Corvalis contextmenu corvalis_objs corvalis_core tervane_shellext tervane_core minizip)
 tervane_dll(Emberlyn overlay emberlyn_objs tervane_shellext tervane_core)
+include(cmake/Icons.cmake)
 include(cmake/Language.cmake)
+include(cmake/MenuIcons.cmake)

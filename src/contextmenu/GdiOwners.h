@@ -12,6 +12,8 @@
 #include <objidl.h>
 #include <gdiplus.h>
 
+#include "contextmenu/GdiplusUse.h"
+
 // A GDI+ bitmap of the class layer: GdipAlloc'd, disposed by its virtual destructor.
 using BitmapPtr = std::unique_ptr<Gdiplus::Bitmap>;
 
@@ -156,4 +158,14 @@ private:
     Gdiplus::Bitmap* bitmap_;
     Gdiplus::BitmapData data_{};
     bool locked_ = false;
+};
+
+// One GDI+ use (AcquireGdiplus) held for a scope, so that a shell object gives
+// its use back also when its construction fails after taking it.
+class ScopedGdiplusUse {
+public:
+    ScopedGdiplusUse() { AcquireGdiplus(); }
+    ~ScopedGdiplusUse() { ReleaseGdiplus(); }
+    ScopedGdiplusUse(const ScopedGdiplusUse&) = delete;
+    ScopedGdiplusUse& operator=(const ScopedGdiplusUse&) = delete;
 };

@@ -1,7 +1,8 @@
-// Owner of one COM reference.
+// Owners of one COM reference and of one OLE storage medium.
 #pragma once
 
 #include <unknwn.h>
+#include <objidl.h>
 
 template <class T>
 class ComPtr {
@@ -37,4 +38,27 @@ public:
 
 private:
     T* pointer_ = nullptr;
+};
+
+// A storage medium from IDataObject::GetData, released with ReleaseStgMedium.
+class ScopedStgMedium {
+public:
+    ScopedStgMedium() = default;
+    ~ScopedStgMedium() { reset(); }
+    ScopedStgMedium(const ScopedStgMedium&) = delete;
+    ScopedStgMedium& operator=(const ScopedStgMedium&) = delete;
+
+    const STGMEDIUM& get() const { return medium_; }
+    // For GetData: releases what is held first.
+    STGMEDIUM* put() { reset(); return &medium_; }
+    // Forgets the content without releasing it (what a failed GetData left there
+    // is not ours).
+    void clear() { medium_ = STGMEDIUM{}; }
+    void reset() {
+        if (medium_.tymed != TYMED_NULL || medium_.pUnkForRelease) ReleaseStgMedium(&medium_);
+        clear();
+    }
+
+private:
+    STGMEDIUM medium_{};
 };

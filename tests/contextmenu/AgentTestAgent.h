@@ -56,6 +56,12 @@ public:
     TestDropList& operator=(const TestDropList&) = delete;
 
     HDROP get() const { return static_cast<HDROP>(memory_); }
+    // Hands the block over to whoever frees it next.
+    HGLOBAL release() {
+        HGLOBAL memory = memory_;
+        memory_ = nullptr;
+        return memory;
+    }
 
 private:
     HGLOBAL memory_ = nullptr;

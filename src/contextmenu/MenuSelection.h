@@ -1,0 +1,27 @@
+// What the context menu learns of the shell's selection before it decides
+// which commands to offer.
+#pragma once
+
+#include "contextmenu/AgentClient.h"
+
+struct SelectionFacts {
+    // Of the first item's synchronised folder.
+    bool inSyncFolder = false;
+    bool selective = false;
+    bool isOwner = true;
+    bool typeTwo = false;
+    bool noRemoveAll = false;
+    // Of the items, the first included.
+    bool anyFolder = false;
+    bool anyRegular = false;
+    bool anyIdlePlaceholder = false;
+    bool anyDownloading = false;
+};
+
+// Reads the first item's folder record and classifies the items in selection
+// order. Stops at the first item when it lies outside a selective folder of
+// the current user; an item whose attributes cannot be read is passed over.
+SelectionFacts ExamineSelection(const AgentSelection& selection);
+
+// The placeholder file extension ".mvka", in any ASCII case.
+bool IsPlaceholderName(const wchar_t* name);

@@ -1,0 +1,153 @@
+#include "contextmenu/ShellContextMenu.h"
+
+#include "contextmenu/Localization.h"
+#include "shellext/ComBoundary.h"
+#include "shellext/Log.h"
+
+namespace {
+
+// The once-per-process work of the first construction. Constructions that
+// arrive while it runs wait for it, so that no menu shows before its texts
+// are set.
+void PrepareProcessOnce() {
+    static const bool prepared = [] {
+        try {
+            SetUpLocalization();
+        } catch (...) {
+            // Whatever the table holds by now is what the menu shows.
+        }
+        LoadMenuItemTexts();
+        // Nothing else writes the scope, so setting it here, under the guard,
+        // is the same as at every construction without two threads ever
+        // writing it at once.
+        if (PipeScope == 0) PipeScope = 2;
+        return true;
+    }();
+    (void)prepared;
+}
+
+}  // namespace
+
+ShellContextMenu::ShellContextMenu() {
+    LoadMenuBitmaps();
+    PrepareProcessOnce();
+}
+
+ShellContextMenu::~ShellContextMenu() = default;
+
+STDMETHODIMP ShellContextMenu::QueryInterface(REFIID riid, void** ppv) {
+    return GuardedCall([&]() -> HRESULT {
+        if (!ppv) return E_POINTER;
+        *ppv = nullptr;
+        if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IShellExtInit)) {
+            *ppv = static_cast<IShellExtInit*>(this);
+        } else if (IsEqualIID(riid, IID_IContextMenu)) {
+            *ppv = static_cast<IContextMenu*>(this);
+        } else {
+            return E_NOINTERFACE;
+        }
+        AddRef();
+        return S_OK;
+    });
+}
+
+STDMETHODIMP_(ULONG) ShellContextMenu::AddRef() { return ++refCount; }
+
+STDMETHODIMP_(ULONG) ShellContextMenu::Release() {
+    if (--refCount != 0) return refCount;
+    delete this;
+    return 0;
+}
+
+STDMETHODIMP ShellContextMenu::Initialize(PCIDLIST_ABSOLUTE folder, IDataObject* data,
+                                          HKEY progId) {
+    return GuardedCall([&] {
+        if (data) data->AddRef();
+        dataObject.reset(data);
+        return S_OK;
+    });
+}
+
+STDMETHODIMP ShellContextMenu::QueryContextMenu(HMENU menu, UINT indexMenu, UINT idCmdFirst,
+                                                UINT idCmdLast, UINT flags) {
+    return GuardedCall([&]() -> HRESULT {
+        WriteLog(L"Called context menu");
+        if (flags & CMF_VERBSONLY) {
+            WriteLog(L"Skip shortcut target");
+            return E_NOTIMPL;
+        }
+        if (!TakeSelection()) return E_NOTIMPL;
+        if (GetAgentPipeName(PipeScope).empty()) {
+            WriteLog(L"Context menu: menu will not be shown. No pipe and scope isn't USER");
+            return E_NOTIMPL;
+        }
+
+        const SelectionFacts facts = ExamineSelection(Selection());
+        if (MenuGateOpen(facts)) {
+            InsertMenuItems(menu, indexMenu, idCmdFirst, DecideMenuItems(facts));
+        } else {
+            WriteLog(L"Selective Sync: inSyncFolder(%d) isSelectiveFolder(%d) isOwner(%d)",
+                     int(facts.inSyncFolder), int(facts.selective), int(facts.isOwner));
+        }
+        WriteLog(L"End of menu handler");
+        // One more than the highest command id, whatever was inserted.
+        return MAKE_HRESULT(SEVERITY_SUCCESS, 0, NextCommandId);
+    });
+}
+
+STDMETHODIMP ShellContextMenu::InvokeCommand(CMINVOKECOMMANDINFO* info) {
+    return GuardedCall([&]() -> HRESULT {
+        if (!info) return E_INVALIDARG;
+        // A string verb is a pointer and never one of the small command ids.
+        const MenuItemRecord* item = FindMenuItem(reinterpret_cast<UINT_PTR>(info->lpVerb));
+        if (!item) return E_INVALIDARG;
+        return SendAgentRequest(Selection(), item->action);
+    });
+}
+
+bool ShellContextMenu::TakeSelection() {
+    // A count without the names it counts must never outlive a failed request.
+    fileCount = 0;
+    medium.reset();
+    // Without a data object the answer is that of a failed request.
+    HRESULT hr = E_UNEXPECTED;
+    if (dataObject) {
+        FORMATETC format = {CF_HDROP, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
+        hr = dataObject->GetData(&format, medium.put());
+    }
+    if (FAILED(hr)) medium.clear();
+    // Only a global memory block is a drop list; anything else is not read as one.
+    const bool haveDrop = medium.get().tymed == TYMED_HGLOBAL && medium.get().hGlobal != nullptr;
+    if (FAILED(hr) || !haveDrop) {
+        WriteLog(L"Context menu: GetData failed (%lx); mh : %d", hr, int(haveDrop));
+        medium.reset();
+        return false;
+    }
+    fileCount = DragQueryFileW(static_cast<HDROP>(medium.get().hGlobal), 0xFFFFFFFF, nullptr, 0);
+    return true;
+}
+
+AgentSelection ShellContextMenu::Selection() const {
+    const STGMEDIUM& held = medium.get();
+    return AgentSelection{held.tymed == TYMED_HGLOBAL ? static_cast<HDROP>(held.hGlobal) : nullptr,
+                          fileCount};
+}
+
+STDMETHODIMP ShellContextMenu::GetCommandString(UINT_PTR idCmd, UINT type, UINT* reserved,
+                                                CHAR* name, UINT cchMax) {
+    return GuardedCall([&]() -> HRESULT {
+        const MenuItemRecord* item = FindMenuItem(idCmd);
+        if (!item) return E_INVALIDARG;
+        // The help text is the menu text itself.
+        switch (type) {
+        case GCS_HELPTEXTA:
+            lstrcpynA(name, item->utf8Text.c_str(), int(cchMax));
+            return S_OK;
+        case GCS_HELPTEXTW:
+            lstrcpynW(reinterpret_cast<wchar_t*>(name), item->text.c_str(), int(cchMax));
+            return S_OK;
+        default:
+            return E_INVALIDARG;
+        }
+    });
+}

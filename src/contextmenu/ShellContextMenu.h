@@ -1,0 +1,72 @@
+// The context-menu handler for files, shortcuts and folders: offers the
+// agent's commands for items of a selective synchronised folder of the user
+// and sends the chosen one with every selected path.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "core/StdAfx.h"
+
+#include <shlobj.h>
+
+#include "contextmenu/AgentClient.h"
+#include "contextmenu/GdiOwners.h"
+#include "contextmenu/MenuDecision.h"
+#include "core/ComPtr.h"
+#include "shellext/ClassFactory.h"
+#include "shellext/RefCountedObject.h"
+
+class ShellContextMenu : public IContextMenu, private IShellExtInit, private RefCountedObject {
+public:
+    // Made only by its class object; the count starts at 0.
+    ShellContextMenu();
+    virtual ~ShellContextMenu();
+    ShellContextMenu(const ShellContextMenu&) = delete;
+    ShellContextMenu& operator=(const ShellContextMenu&) = delete;
+
+    // IUnknown, shared by both interfaces. IUnknown is the IShellExtInit face.
+    STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override;
+    STDMETHODIMP_(ULONG) AddRef() override;
+    STDMETHODIMP_(ULONG) Release() override;
+
+    // IContextMenu
+    STDMETHODIMP QueryContextMenu(HMENU menu, UINT indexMenu, UINT idCmdFirst, UINT idCmdLast,
+                                  UINT flags) override;
+    STDMETHODIMP InvokeCommand(CMINVOKECOMMANDINFO* info) override;
+    STDMETHODIMP GetCommandString(UINT_PTR idCmd, UINT type, UINT* reserved, CHAR* name,
+                                  UINT cchMax) override;
+
+    // IShellExtInit
+    STDMETHODIMP Initialize(PCIDLIST_ABSOLUTE folder, IDataObject* dataObject,
+                            HKEY progId) override;
+
+private:
+    // The drop list of the latest QueryContextMenu and the number of items in it.
+    AgentSelection Selection() const;
+    // Replaces the held drop list with the data object's current one; false,
+    // with nothing held, when there is none.
+    bool TakeSelection();
+    void InsertMenuItems(HMENU menu, UINT position, UINT idCmdFirst,
+                         const std::vector<MenuChoice>& choices);
+    // Three bitmaps, from the icon files beside the library or its icon resources.
+    void LoadMenuBitmaps();
+    void SetItemBitmap(HMENU menu, UINT position, uint32_t bitmapIndex);
+
+    // Declared in this order so that the GDI+ use outlives the bitmaps and is
+    // given back after everything else.
+    ULONG refCount = 0;
+    ScopedGdiplusUse gdiplusUse;
+    uint32_t fileCount = 0;
+    std::vector<ScopedBitmap> menuBitmaps;
+    ScopedStgMedium medium;
+    ComPtr<IDataObject> dataObject;
+};
+
+// The library's own module, found from an address inside it; its reference
+// count is left alone. Null on failure.
+HMODULE GetOwnModuleHandle();
+
+template <>
+HRESULT STDMETHODCALLTYPE ClassFactory<ShellContextMenu>::CreateInstance(IUnknown* outer,
+                                                                         REFIID riid, void** ppv);
