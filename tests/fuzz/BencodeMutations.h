@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "fuzz/FuzzTarget.h"
 #include "fuzz/Mutations.h"
 #include "util/Bencode.h"
 
@@ -135,5 +136,18 @@ inline bool MutateBencodedTree(FuzzRandom& random, std::string& bytes) {
     bytes = SerializedBytes(value);
     return true;
 }
+
+// A target whose inputs are bencoded: half of them changed by their structure.
+class BencodedTarget : public SeededTarget {
+protected:
+    explicit BencodedTarget(std::vector<std::string> seeds) {
+        seeds_ = std::move(seeds);
+        hints_ = BencodeHints();
+    }
+
+    void MutateFormat(FuzzRandom& random, std::string& bytes) override {
+        if (!random.OneIn(2) || !MutateBencodedTree(random, bytes)) MutateBytes(random, bytes, hints_);
+    }
+};
 
 }  // namespace fuzz

@@ -6,7 +6,6 @@
 #include <cstring>
 
 #include "fuzz/BencodeMutations.h"
-#include "fuzz/FuzzTarget.h"
 #include "fuzz/GuardedInput.h"
 #include "util/Bencode.h"
 #include "util/ValueDump.h"
@@ -36,12 +35,9 @@ inline std::vector<std::string> BencodeSeeds() {
     };
 }
 
-class BencodeTarget : public SeededTarget {
+class BencodeTarget : public BencodedTarget {
 public:
-    BencodeTarget() {
-        seeds_ = BencodeSeeds();
-        hints_ = BencodeHints();
-    }
+    BencodeTarget() : BencodedTarget(BencodeSeeds()) {}
 
     std::string Run(const std::string& input) override {
         const char* data = guarded_.Place(input);
@@ -74,10 +70,6 @@ public:
     }
 
 private:
-    void MutateFormat(FuzzRandom& random, std::string& bytes) override {
-        if (!random.OneIn(2) || !MutateBencodedTree(random, bytes)) MutateBytes(random, bytes, hints_);
-    }
-
     static std::string CheckDump(const BencodedDict& value) {
         for (bool octal : {false, true}) {
             ScopedByteBuffer buffer;

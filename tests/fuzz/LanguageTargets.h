@@ -99,15 +99,36 @@ inline std::string CheckTable() {
     return std::string();
 }
 
-class LanguageFileTarget : public SeededTarget {
-public:
-    bool SetUp(const std::wstring& scratch) override {
+// A target whose inputs are language texts: half of them changed line by line.
+class LanguageTextTarget : public SeededTarget {
+protected:
+    // Loads the shipped texts and the built-in ones that lines are matched against.
+    bool LoadShipped() {
         if (!shipped_.Load()) return false;
         WidenBuiltinStrings();
-        seeds_ = shipped_.languages;
-        seeds_.push_back(shipped_.english);
         englishLines_ = TextLines(shipped_.english);
         hints_ = LanguageHints();
+        return true;
+    }
+
+    void MutateFormat(FuzzRandom& random, std::string& bytes) override {
+        if (random.OneIn(2)) {
+            MutateLines(random, bytes, englishLines_);
+        } else {
+            MutateBytes(random, bytes, hints_);
+        }
+    }
+
+    ShippedTexts shipped_;
+    std::vector<std::string> englishLines_;
+};
+
+class LanguageFileTarget : public LanguageTextTarget {
+public:
+    bool SetUp(const std::wstring& scratch) override {
+        if (!LoadShipped()) return false;
+        seeds_ = shipped_.languages;
+        seeds_.push_back(shipped_.english);
         return true;
     }
 
@@ -131,14 +152,6 @@ public:
     }
 
 private:
-    void MutateFormat(FuzzRandom& random, std::string& bytes) override {
-        if (random.OneIn(2)) {
-            MutateLines(random, bytes, englishLines_);
-        } else {
-            MutateBytes(random, bytes, hints_);
-        }
-    }
-
     // The decoded text walked line by line where its NUL touches a guard page.
     void ReadLinesGuarded(const std::string& input) {
         HeapPtr<uint8_t> copy(static_cast<uint8_t*>(std::calloc(input.size() + 1, 1)));
@@ -154,8 +167,6 @@ private:
         }
     }
 
-    ShippedTexts shipped_;
-    std::vector<std::string> englishLines_;
     GuardedInput guarded_;
 };
 
@@ -172,12 +183,10 @@ inline DWORD WINAPI FakeModuleFileName(HMODULE, LPWSTR name, DWORD size) {
     return DWORD(path.size());
 }
 
-class OverrideTarget : public SeededTarget {
+class OverrideTarget : public LanguageTextTarget {
 public:
     bool SetUp(const std::wstring& scratch) override {
-        ShippedTexts shipped;
-        if (!shipped.Load()) return false;
-        WidenBuiltinStrings();
+        if (!LoadShipped()) return false;
         // The report goes beside a host of the scratch folder.
         FakeHostPath() = scratch + L"\\host.exe";
         OverrideModuleFileName(FakeModuleFileName);
@@ -185,10 +194,8 @@ public:
         reportPath_ = FakeHostPath() + L".log";
         if (!overrideFile_.Create(overridePath_)) return false;
 
-        englishLines_ = TextLines(shipped.english);
-        hints_ = LanguageHints();
         // Pairs of an English line and its translation, as translators write them.
-        for (const std::string& language : shipped.languages) {
+        for (const std::string& language : shipped_.languages) {
             const std::vector<std::string> translated = TextLines(language);
             std::string pairs;
             for (size_t i = 0; i < englishLines_.size() && i < translated.size(); i += 7) {
@@ -197,7 +204,7 @@ public:
             }
             seeds_.push_back(pairs);
         }
-        seeds_.push_back(shipped.english);
+        seeds_.push_back(shipped_.english);
         seeds_.push_back("Settings\n?\nSettings\nEinstellungen\n\nnot a built-in text\nx\n");
         seeds_.push_back("\xEF\xBB\xBF" "General*\n  *\nFolders\nx||y\\n\\\n");
         seeds_.push_back("");
@@ -215,14 +222,6 @@ public:
     }
 
 private:
-    void MutateFormat(FuzzRandom& random, std::string& bytes) override {
-        if (random.OneIn(2)) {
-            MutateLines(random, bytes, englishLines_);
-        } else {
-            MutateBytes(random, bytes, hints_);
-        }
-    }
-
     // The report is its lists, each under its header once, unknown strings
     // first, a blank line between them, and lines of one text each: every CR
     // and LF in it belongs to a line end.
@@ -262,7 +261,6 @@ private:
     std::wstring overridePath_;
     std::wstring reportPath_;
     ScratchFile overrideFile_;
-    std::vector<std::string> englishLines_;
 };
 
 }  // namespace fuzz

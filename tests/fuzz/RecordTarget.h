@@ -6,27 +6,24 @@
 
 #include "fs/util/BencodedRecord.h"
 #include "fuzz/BencodeMutations.h"
-#include "fuzz/FuzzTarget.h"
 #include "fuzz/ScratchFile.h"
 #include "shellext/SyncFolder.h"
 
 namespace fuzz {
 
-class RecordTarget : public SeededTarget {
+class RecordTarget : public BencodedTarget {
 public:
-    RecordTarget() {
-        seeds_ = {
-            "d4:modei1e5:owner5:user14:typei2ee",
-            "d31:disable_remove_from_all_devicesi1e4:modei1e5:owner0:4:typei2ee",
-            "d5:owner8:J\xC3\xBCrgen 4:typei1ee",
-            "d4:modei4294967296e4:typei-1ee",
-            "d5:owneri5e4:type1:2e",
-            "de\0\0\0",
-            "d4:mode",
-            "",
-        };
-        hints_ = BencodeHints();
-    }
+    RecordTarget()
+        : BencodedTarget({
+              "d4:modei1e5:owner5:user14:typei2ee",
+              "d31:disable_remove_from_all_devicesi1e4:modei1e5:owner0:4:typei2ee",
+              "d5:owner8:J\xC3\xBCrgen 4:typei1ee",
+              "d4:modei4294967296e4:typei-1ee",
+              "d5:owneri5e4:type1:2e",
+              std::string("de\0\0\0", 5),
+              "d4:mode",
+              "",
+          }) {}
 
     bool SetUp(const std::wstring& scratch) override {
         static const wchar_t* const kSources[] = {L"\\.tervane\\FolderType", L"\\.tervane\\ID:com.marovek.Orvandel",
@@ -69,10 +66,6 @@ public:
     }
 
 private:
-    void MutateFormat(FuzzRandom& random, std::string& bytes) override {
-        if (!random.OneIn(2) || !MutateBencodedTree(random, bytes)) MutateBytes(random, bytes, hints_);
-    }
-
     std::wstring roots_[3];
     ScratchFile sources_[3];
 };

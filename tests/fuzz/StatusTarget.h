@@ -6,27 +6,24 @@
 #include "contextmenu/PlaceholderStatus.h"
 #include "fs/util/BencodedRecord.h"
 #include "fuzz/BencodeMutations.h"
-#include "fuzz/FuzzTarget.h"
 #include "fuzz/ScratchFile.h"
 
 namespace fuzz {
 
-class StatusTarget : public SeededTarget {
+class StatusTarget : public BencodedTarget {
 public:
-    StatusTarget() {
-        seeds_ = {
-            "d10:qmx_statusi47e8:qmx_typei2ee",
-            "d10:qmx_statusi100ee",
-            "d10:qmx_statusi-5e8:qmx_typei4294967298ee",
-            "d10:qmx_status3:1008:qmx_type1:2e",
-            "d10:qmx_statusi47e",
-            "li5ee",
-            std::string("\x1E\0\0\0\0\0\0\0", 8),
-            std::string("\xFF\xFF\xFF\xFF\0\0\0\0\x05\0\0\0", 12),
-            "",
-        };
-        hints_ = BencodeHints();
-    }
+    StatusTarget()
+        : BencodedTarget({
+              "d10:qmx_statusi47e8:qmx_typei2ee",
+              "d10:qmx_statusi100ee",
+              "d10:qmx_statusi-5e8:qmx_typei4294967298ee",
+              "d10:qmx_status3:1008:qmx_type1:2e",
+              "d10:qmx_statusi47e",
+              "li5ee",
+              std::string("\x1E\0\0\0\0\0\0\0", 8),
+              std::string("\xFF\xFF\xFF\xFF\0\0\0\0\x05\0\0\0", 12),
+              "",
+          }) {}
 
     bool SetUp(const std::wstring& scratch) override {
         static const wchar_t* const kStreams[] = {L":com.marovek.Orvandel", L":com.kaltrova.tervane", L":QMXDOWN"};
@@ -55,10 +52,6 @@ public:
     }
 
 private:
-    void MutateFormat(FuzzRandom& random, std::string& bytes) override {
-        if (!random.OneIn(2) || !MutateBencodedTree(random, bytes)) MutateBytes(random, bytes, hints_);
-    }
-
     static PlaceholderStatus RawStatus(const std::string& bytes) {
         PlaceholderStatus status;
         if (bytes.size() < 8) return status;
