@@ -17,7 +17,7 @@ constexpr size_t kMaxKeyBytes = 255;
 constexpr int kCaseInsensitive = 2;
 // Deflate expands its input at most 1032 times.
 constexpr uint64_t kMaxDeflateRatio = 1032;
-// No language file comes near this; a larger entry is not one we read.
+// No language file comes near this; a larger entry is not read at all.
 constexpr uint64_t kMaxEntryBytes = 16u << 20;
 
 std::wstring NameToWide(const char* name, size_t length) {
@@ -36,11 +36,11 @@ std::wstring NameToWide(const char* name, size_t length) {
 // taken on trust would let a few bytes of archive claim gigabytes: a stored
 // entry yields its compressed bytes, a deflated one at most kMaxDeflateRatio
 // times as many, and no entry has more compressed bytes than the archive.
-uint32_t EntryReadSize(const unz_file_info64& info, uint64_t archiveSize) {
+uint64_t EntryReadSize(const unz_file_info64& info, uint64_t archiveSize) {
     const uint64_t stated = info.uncompressed_size & 0xFFFFFFFFu;
     const uint64_t compressed = std::min<uint64_t>(info.compressed_size, archiveSize);
     const uint64_t yield = info.compression_method == Z_DEFLATED ? compressed * kMaxDeflateRatio : compressed;
-    return static_cast<uint32_t>(std::min({stated, yield, kMaxEntryBytes}));
+    return std::min(stated, yield);
 }
 
 }  // namespace
@@ -119,6 +119,12 @@ bool ZipArchive::ReadEntry(const std::wstring& name, std::vector<uint8_t>& out) 
         status = kZipEntryUnreadable;
         return false;
     }
+    const uint64_t readSize = EntryReadSize(info, stream.size);
+    if (readSize > kMaxEntryBytes) {
+        DebugLog(kZipDebugCategory, L"ZIP: [%s] in zip is too large to read.", key.c_str());
+        status = kZipEntryUnreadable;
+        return false;
+    }
     err = unzOpenCurrentFile(h);
     if (err != UNZ_OK) {
         DebugLog(kZipDebugCategory, L"ZIP: Can't open [%s] from zip, error %d.", key.c_str(), err);
@@ -127,8 +133,9 @@ bool ZipArchive::ReadEntry(const std::wstring& name, std::vector<uint8_t>& out) 
     }
 
     // Bytes that a short read does not deliver stay zero, as long as the
-    // stated size can be true; a claim cut down to the bound pads nothing.
-    const uint32_t size = EntryReadSize(info, stream.size);
+    // stated size can be true; a claim cut down to what the data can yield
+    // pads nothing.
+    const uint32_t size = static_cast<uint32_t>(readSize);
     const bool claimCut = size != static_cast<uint32_t>(info.uncompressed_size);
     out.assign(size, 0);
     const int count = unzReadCurrentFile(h, size ? out.data() : nullptr, size);

@@ -270,6 +270,15 @@ TEST(ZipArchive, StatedSizesBeyondWhatTheDataCanYieldAreNotTrusted) {
         EXPECT_EQ(archive.status, kZipOk);
         EXPECT_EQ(out, Bytes(c.content));
     }
+
+    // An entry that could really be this large is refused, not cut short.
+    ZipArchive archive;
+    archive.Open(std::make_shared<ziptest::MemoryData>(
+        ziptest::Build({{"big.txt", std::string((16u << 20) + 1, 'z'), true}})));
+    std::vector<uint8_t> out = kUntouched;
+    EXPECT_FALSE(archive.Read(L"big.txt", out));
+    EXPECT_EQ(archive.status, kZipEntryUnreadable);
+    EXPECT_EQ(out, kUntouched);
 }
 
 TEST(ZipArchive, ReadsOfOneArchiveFromSeveralThreadsDoNotMix) {
