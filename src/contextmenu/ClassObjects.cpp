@@ -2,6 +2,7 @@
 #include "core/StdAfx.h"
 
 #include "contextmenu/ShellContextMenu.h"
+#include "contextmenu/ShellFileIcon.h"
 #include "shellext/ClassFactory.h"
 #include "shellext/ClassIds.h"
 #include "shellext/ComBoundary.h"
@@ -19,6 +20,7 @@ struct ShellClass {
 
 const ShellClass kShellClasses[] = {
     {0, 5, MakeClassObject<ShellContextMenu>},
+    {1, 6, MakeClassObject<ShellFileIcon>},
 };
 
 }  // namespace

@@ -29,9 +29,6 @@ TEST(CorvalisEntry, HandsOutANewClassObjectForEachContextMenuRequest) {
          CLASS_E_CLASSNOTAVAILABLE},
         {"read-only overlay", ClassIdGuid(3), IID_IClassFactory, CLASS_E_CLASSNOTAVAILABLE},
         {"done overlay", ClassIdGuid(4), IID_IUnknown, CLASS_E_CLASSNOTAVAILABLE},
-        // The placeholder-icon class is not part of the library yet.
-        {"placeholder icon", ClassIdGuid(6), IID_IUnknown, CLASS_E_CLASSNOTAVAILABLE},
-        {"unregistered placeholder icon", ClassIdGuid(1), IID_IClassFactory, CLASS_E_CLASSNOTAVAILABLE},
         {"the next index of the template", unknownClass, IID_IClassFactory, CLASS_E_CLASSNOTAVAILABLE},
         {"no class", GUID_NULL, IID_IClassFactory, CLASS_E_CLASSNOTAVAILABLE},
     };

@@ -1,0 +1,48 @@
+#include "contextmenu/IconCache.h"
+
+CRITICAL_SECTION IconCacheLock;
+std::map<std::wstring, Gdiplus::Bitmap*> IconCache;
+
+namespace {
+
+// Lives from the library's load to its unload. At unload the map's nodes go
+// without their bitmaps: GDI+ may be shut down by then, and the map is empty
+// anyway unless an icon object is still alive.
+struct IconCacheLockLifetime {
+    IconCacheLockLifetime() { InitializeCriticalSection(&IconCacheLock); }
+    ~IconCacheLockLifetime() { DeleteCriticalSection(&IconCacheLock); }
+    IconCacheLockLifetime(const IconCacheLockLifetime&) = delete;
+    IconCacheLockLifetime& operator=(const IconCacheLockLifetime&) = delete;
+} iconCacheLockLifetime;
+
+const wchar_t* SizeClass(bool large) { return large ? L"L" : L"S"; }
+
+}  // namespace
+
+std::wstring MakeBaseIconKey(const std::wstring& name, bool large) {
+    const size_t dot = name.rfind(L'.');
+    std::wstring key = dot == std::wstring::npos ? std::wstring(L".") : name.substr(dot);
+    return key + SizeClass(large);
+}
+
+std::wstring MakeProgressRingKey(int32_t percent, bool large) {
+    return std::to_wstring(percent) + SizeClass(large);
+}
+
+Gdiplus::Bitmap* GetCachedBitmap(const std::wstring& key) {
+    const auto found = IconCache.find(key);
+    return found == IconCache.end() ? nullptr : found->second;
+}
+
+Gdiplus::Bitmap* PutCachedBitmap(const std::wstring& key, BitmapPtr bitmap) {
+    if (!bitmap) return nullptr;
+    Gdiplus::Bitmap*& slot = IconCache[key];
+    if (slot != bitmap.get()) delete slot;
+    slot = bitmap.release();
+    return slot;
+}
+
+void EmptyIconCache() {
+    for (auto& entry : IconCache) delete entry.second;
+    IconCache.clear();
+}
