@@ -10,7 +10,8 @@ configure_file(${PROJECT_SOURCE_DIR}/scripts/wine-run.in ${TERVANE_EMULATOR}
 #   <stem>_tool.cpp  a plain program tool_<stem>.exe that tests start
 #   <stem>_dll.cpp   a test library <stem>.dll (exports from <stem>_dll.def when present)
 #   <stem>.rc        resources compiled into the program or library of the same stem
-#   <stem>.cmake     build steps of that program's or library's own test data,
+#   <stem>.cmake     build steps of that program's or library's own test data (or the
+#                    test runs of a tool that checks itself),
 #                    included with TEST_TARGET, TEST_SOURCE_DIR and TEST_DATA_DIR
 #                    (a build-tree folder of its own) set; see tervane_rc_embed
 # Everything lands in bin/, next to the two deliverables. A test directory links
@@ -53,7 +54,7 @@ function(tervane_tests dir)
       set_target_properties(${target} PROPERTIES CROSSCOMPILING_EMULATOR ${TERVANE_EMULATOR})
       target_link_libraries(${target} PRIVATE GTest::gtest_main GTest::gmock)
       set(props TIMEOUT 120)
-      if(dir MATCHES "^(shellext|contextmenu|overlay)")
+      if(dir MATCHES "^(shellext|contextmenu|overlay|e2e)")
         list(APPEND props RESOURCE_LOCK machine)
       endif()
       gtest_discover_tests(${target}
@@ -71,7 +72,7 @@ function(tervane_tests dir)
     target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
     target_link_libraries(${target} PRIVATE ${ARGN})
     target_link_options(${target} PRIVATE ${STATIC_RUNTIME})
-    if(dir MATCHES "^(shellext|contextmenu|overlay)")
+    if(dir MATCHES "^(shellext|contextmenu|overlay|e2e)")
       add_dependencies(${target} Corvalis Emberlyn)
     endif()
   endforeach()
@@ -91,4 +92,6 @@ tervane_tests(fs/util ${CORE_LIBS})
 tervane_tests(shellext corvalis_objs ${CORE_LIBS} tervane_shellext)
 tervane_tests(contextmenu corvalis_objs ${CORE_LIBS} tervane_shellext)
 tervane_tests(overlay emberlyn_objs tervane_shellext tervane_core)
+# The host of the end-to-end run knows the libraries only through the registry and COM.
+tervane_tests(e2e ${SYSTEM_LIBS})
 tervane_tests(fuzz corvalis_objs ${CORE_LIBS} tervane_shellext)

@@ -13,12 +13,7 @@ CRITICAL_SECTION GdiplusLock;
 
 // Lives from the library's load to its unload. GDI+ itself is never touched
 // here: starting or stopping it under the loader lock can deadlock.
-struct GdiplusLockLifetime {
-    GdiplusLockLifetime() { InitializeCriticalSection(&GdiplusLock); }
-    ~GdiplusLockLifetime() { DeleteCriticalSection(&GdiplusLock); }
-    GdiplusLockLifetime(const GdiplusLockLifetime&) = delete;
-    GdiplusLockLifetime& operator=(const GdiplusLockLifetime&) = delete;
-} gdiplusLockLifetime;
+const CriticalSectionLifetime gdiplusLockLifetime(&GdiplusLock);
 
 // Only a start that GDI+ accepted issued a token worth shutting down.
 bool GdiplusStarted = false;

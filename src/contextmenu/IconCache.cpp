@@ -1,5 +1,7 @@
 #include "contextmenu/IconCache.h"
 
+#include "util/ScopedLock.h"
+
 CRITICAL_SECTION IconCacheLock;
 std::map<std::wstring, Gdiplus::Bitmap*> IconCache;
 
@@ -8,12 +10,7 @@ namespace {
 // Lives from the library's load to its unload. At unload the map's nodes go
 // without their bitmaps: GDI+ may be shut down by then, and the map is empty
 // anyway unless an icon object is still alive.
-struct IconCacheLockLifetime {
-    IconCacheLockLifetime() { InitializeCriticalSection(&IconCacheLock); }
-    ~IconCacheLockLifetime() { DeleteCriticalSection(&IconCacheLock); }
-    IconCacheLockLifetime(const IconCacheLockLifetime&) = delete;
-    IconCacheLockLifetime& operator=(const IconCacheLockLifetime&) = delete;
-} iconCacheLockLifetime;
+const CriticalSectionLifetime iconCacheLockLifetime(&IconCacheLock);
 
 const wchar_t* SizeClass(bool large) { return large ? L"L" : L"S"; }
 

@@ -18,12 +18,7 @@ namespace {
 
 // The lock lives from the library's load to its unload; DllMain destroys the
 // logger before the global objects go.
-struct LogLockLifetime {
-    LogLockLifetime() { InitializeCriticalSection(&LogLock); }
-    ~LogLockLifetime() { DeleteCriticalSection(&LogLock); }
-    LogLockLifetime(const LogLockLifetime&) = delete;
-    LogLockLifetime& operator=(const LogLockLifetime&) = delete;
-} logLockLifetime;
+const CriticalSectionLifetime logLockLifetime(&LogLock);
 
 // Holds a re-entry guard of the logger for one scope.
 class FlagScope {

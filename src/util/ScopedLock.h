@@ -21,3 +21,18 @@ private:
     CRITICAL_SECTION* section;  // not owned
     bool locked;
 };
+
+// Gives a global critical section its lifetime: initialised when the library
+// loads, deleted when it unloads. Declare one right after the section.
+class CriticalSectionLifetime {
+public:
+    explicit CriticalSectionLifetime(CRITICAL_SECTION* section) : section(section) {
+        InitializeCriticalSection(section);
+    }
+    ~CriticalSectionLifetime() { DeleteCriticalSection(section); }
+    CriticalSectionLifetime(const CriticalSectionLifetime&) = delete;
+    CriticalSectionLifetime& operator=(const CriticalSectionLifetime&) = delete;
+
+private:
+    CRITICAL_SECTION* section;  // not owned
+};
