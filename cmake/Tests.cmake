@@ -95,3 +95,4 @@ tervane_tests(overlay emberlyn_objs tervane_shellext tervane_core)
 # The host of the end-to-end run knows the libraries only through the registry and COM.
 tervane_tests(e2e ${SYSTEM_LIBS})
 tervane_tests(bench corvalis_objs ${CORE_LIBS} tervane_shellext)
+tervane_tests(fuzz corvalis_objs ${CORE_LIBS} tervane_shellext)

@@ -34,7 +34,15 @@ void AppendReportLine(LanguageReport& report, const char* header, const wchar_t*
         } else {
             last = static_cast<uint8_t>(c & 0xFF);
             ordinary = true;
-            AppendByte(out, last);
+            // A character whose low 8 bits are a line end is escaped as one,
+            // or it would split its text over two lines of the report.
+            if (last == '\r') {
+                AppendText(out, "\\r");
+            } else if (last == '\n') {
+                AppendText(out, "\\n");
+            } else {
+                AppendByte(out, last);
+            }
         }
     }
     // Read back, the star keeps trailing blanks and marks an empty text.

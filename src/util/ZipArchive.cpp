@@ -1,5 +1,6 @@
 #include "util/ZipArchive.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "util/ScopedLock.h"
@@ -14,6 +15,10 @@ constexpr size_t kNameBufferSize = 260;
 constexpr size_t kMaxKeyBytes = 255;
 // unzLocateFile: ASCII letters compare without regard to case.
 constexpr int kCaseInsensitive = 2;
+// Deflate expands its input at most 1032 times.
+constexpr uint64_t kMaxDeflateRatio = 1032;
+// No language file comes near this; a larger entry is not read at all.
+constexpr uint64_t kMaxEntryBytes = 16u << 20;
 
 std::wstring NameToWide(const char* name, size_t length) {
     if (length == 0) return std::wstring();
@@ -24,6 +29,18 @@ std::wstring NameToWide(const char* name, size_t length) {
     const int written = MultiByteToWideChar(CP_UTF8, 0, name, count, &wide[0], size);
     wide.resize(written > 0 ? static_cast<size_t>(written) : 0);
     return wide;
+}
+
+// The bytes to make room for: the entry's stated size (its low 32 bits), but
+// no more than its data can yield. The headers are outside input, and a size
+// taken on trust would let a few bytes of archive claim gigabytes: a stored
+// entry yields its compressed bytes, a deflated one at most kMaxDeflateRatio
+// times as many, and no entry has more compressed bytes than the archive.
+uint64_t EntryReadSize(const unz_file_info64& info, uint64_t archiveSize) {
+    const uint64_t stated = info.uncompressed_size & 0xFFFFFFFFu;
+    const uint64_t compressed = std::min<uint64_t>(info.compressed_size, archiveSize);
+    const uint64_t yield = info.compression_method == Z_DEFLATED ? compressed * kMaxDeflateRatio : compressed;
+    return std::min(stated, yield);
 }
 
 }  // namespace
@@ -71,6 +88,19 @@ void ZipArchive::ListEntries() {
 
 bool ZipArchive::Read(const std::wstring& name, std::vector<uint8_t>& out) {
     ScopedLock guard(&lock);
+    try {
+        return ReadEntry(name, out);
+    } catch (...) {
+        // Out of memory for the key or the content: the entry cannot be read.
+        if (handle) unzCloseCurrentFile(handle.get());
+        DebugLog(kZipDebugCategory, L"ZIP: No memory to read [%s] from zip.", name.c_str());
+        status = kZipInflateFailed;
+        out.clear();
+        return false;
+    }
+}
+
+bool ZipArchive::ReadEntry(const std::wstring& name, std::vector<uint8_t>& out) {
     const std::wstring key = !name.empty() && name[0] == L'/' ? name.substr(1) : name;
     const std::string utf8 = WideToUtf8(key);
     unzFile h = handle.get();
@@ -89,6 +119,12 @@ bool ZipArchive::Read(const std::wstring& name, std::vector<uint8_t>& out) {
         status = kZipEntryUnreadable;
         return false;
     }
+    const uint64_t readSize = EntryReadSize(info, stream.size);
+    if (readSize > kMaxEntryBytes) {
+        DebugLog(kZipDebugCategory, L"ZIP: [%s] in zip is too large to read.", key.c_str());
+        status = kZipEntryUnreadable;
+        return false;
+    }
     err = unzOpenCurrentFile(h);
     if (err != UNZ_OK) {
         DebugLog(kZipDebugCategory, L"ZIP: Can't open [%s] from zip, error %d.", key.c_str(), err);
@@ -96,8 +132,11 @@ bool ZipArchive::Read(const std::wstring& name, std::vector<uint8_t>& out) {
         return false;
     }
 
-    // Bytes that a short read does not deliver stay zero.
-    const uint32_t size = static_cast<uint32_t>(info.uncompressed_size);
+    // Bytes that a short read does not deliver stay zero, as long as the
+    // stated size can be true; a claim cut down to what the data can yield
+    // pads nothing.
+    const uint32_t size = static_cast<uint32_t>(readSize);
+    const bool claimCut = size != static_cast<uint32_t>(info.uncompressed_size);
     out.assign(size, 0);
     const int count = unzReadCurrentFile(h, size ? out.data() : nullptr, size);
     // A CRC mismatch shows only here; the bytes read are kept regardless.
@@ -111,6 +150,7 @@ bool ZipArchive::Read(const std::wstring& name, std::vector<uint8_t>& out) {
         out.clear();
         return false;
     }
+    if (claimCut) out.resize(static_cast<size_t>(count));
     status = kZipOk;
     return true;
 }

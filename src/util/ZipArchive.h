@@ -32,11 +32,15 @@ public:
     void Open(std::shared_ptr<DataContainer> data);
     // Inflates the whole entry `name` (a leading '/' is ignored, ASCII letters
     // match in either case) into `out`. False when it cannot be found, opened
-    // or inflated; `out` is left untouched when it is not found.
+    // or inflated; `out` is left untouched when it is not found or cannot be
+    // opened. The content is never made larger than the entry's data can
+    // yield, whatever its headers claim; an entry that could yield more than
+    // 16 MiB is not read. Throws nothing.
     bool Read(const std::wstring& name, std::vector<uint8_t>& out);
 
 private:
     void ListEntries();
+    bool ReadEntry(const std::wstring& name, std::vector<uint8_t>& out);
 
     std::shared_ptr<DataContainer> container;
     UnzipHandle handle;

@@ -168,6 +168,10 @@ TEST(AppendReportLine, WritesEscapedLinesUnderTheirHeaders) {
          {{kUnknownStringsHeader, L"\u00e9\u0141"}, {kUnknownStringsHeader, L"\u4e00"},
           {kUnknownStringsHeader, L"\u0120"}, {kUnknownStringsHeader, L"\u0109"}},
          unknown + "\xE9\x41\r\n" + "\0*\r\n"s + "\x20*\r\n" + "\x09*\r\n"},
+        // Found by fuzzing the override file: U+020D and U+010A came down to a
+        // bare CR and LF and split the listed line.
+        {"characters whose low 8 bits are CR or LF are escaped as those",
+         {{kUnknownStringsHeader, L"Ple\u020DtZase\u010A"}}, unknown + "Ple\\rtZase\\n\r\n"},
     };
     for (const auto& c : cases) {
         LanguageReport report;

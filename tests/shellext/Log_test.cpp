@@ -4,7 +4,6 @@
 
 #include <map>
 #include <regex>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -256,54 +255,47 @@ TEST_F(LogTest, DeletedLogIsClosedAndStaysClosedUntilSwitchedOffAndOn) {
     EXPECT_EQ(ReadMessages(env.log()), Messages({kStart, L"before", kStart, L"back"}));
 }
 
-TEST_F(LogTest, TwoProcessesAppendWithoutLosingLines) {
-    constexpr int kLines = 2000;
+TEST_F(LogTest, FourProcessesAppendWithoutLosingOrMixingLines) {
+    constexpr int kWriters = 4;
+    constexpr int kLines = 10000;
     std::wstring tool = dlltest::BinFolder() + L"\\tool_logwriter.exe";
     ASSERT_TRUE(FileExists(tool)) << "build the target tool_logwriter";
-    PROCESS_INFORMATION writers[2] = {};
+    PROCESS_INFORMATION writers[kWriters] = {};
+    std::vector<ScopedHandle> handles;
     for (PROCESS_INFORMATION& writer : writers) {
         std::wstring commandLine = L"\"" + tool + L"\" " + std::to_wstring(kLines);
         STARTUPINFOW startup{};
         startup.cb = sizeof(startup);
         ASSERT_TRUE(CreateProcessW(tool.c_str(), &commandLine[0], nullptr, nullptr, FALSE,
                                    CREATE_SUSPENDED, nullptr, nullptr, &startup, &writer));
-    }
-    std::vector<ScopedHandle> handles;
-    for (PROCESS_INFORMATION& writer : writers) {
         handles.emplace_back(writer.hProcess);
         handles.emplace_back(writer.hThread);
     }
+    // Started together, so that their lines contend for the file's end.
     for (PROCESS_INFORMATION& writer : writers) ResumeThread(writer.hThread);
     for (PROCESS_INFORMATION& writer : writers) {
-        ASSERT_EQ(WaitForSingleObject(writer.hProcess, 100000), WAIT_OBJECT_0);
+        ASSERT_EQ(WaitForSingleObject(writer.hProcess, 110000), WAIT_OBJECT_0);
         DWORD code = 1;
         GetExitCodeProcess(writer.hProcess, &code);
         EXPECT_EQ(code, 0u);
     }
 
-    // Every line of both writers is there once, whole.
-    std::map<std::wstring, std::set<int>> numbers;
-    std::map<std::wstring, int> marks;
+    // Every line is whole, and each writer's lines are all there once, in the
+    // order it wrote them, between its one start and one end mark.
+    std::map<std::wstring, std::vector<std::wstring>> messages;
     std::wregex format(LR"(^\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2}\.000 \((tool_logwriter\.exe:\d+)\) (.*)$)");
     for (const std::wstring& line : ReadLines(env.log())) {
         std::wsmatch match;
         ASSERT_TRUE(std::regex_match(line, match, format)) << std::string(line.begin(), line.end());
-        std::wstring message = match[2].str();
-        if (message == kStart || message == kEnd) {
-            ++marks[match[1].str() + message];
-            continue;
-        }
-        ASSERT_EQ(message.compare(0, 5, L"line "), 0);
-        EXPECT_TRUE(numbers[match[1].str()].insert(std::stoi(message.substr(5))).second);
+        messages[match[1].str()].push_back(match[2].str());
     }
-    ASSERT_EQ(numbers.size(), 2u);
-    for (const auto& writer : numbers) {
-        EXPECT_EQ(writer.second.size(), size_t(kLines));
-        EXPECT_EQ(*writer.second.begin(), 0);
-        EXPECT_EQ(*writer.second.rbegin(), kLines - 1);
+    Messages expected = {kStart};
+    for (int i = 0; i < kLines; ++i) expected.push_back(L"line " + std::to_wstring(i));
+    expected.push_back(kEnd);
+    ASSERT_EQ(messages.size(), size_t(kWriters));
+    for (const auto& writer : messages) {
+        EXPECT_TRUE(writer.second == expected) << std::string(writer.first.begin(), writer.first.end());
     }
-    EXPECT_EQ(marks.size(), 4u);
-    for (const auto& mark : marks) EXPECT_EQ(mark.second, 1);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "util/MemoryStream.h"
 #include "util/ResourceData.h"
+#include "util/ZipBuilder.h"
 
 // Resources of this program (ZipArchive.rc).
 namespace {
@@ -235,6 +236,49 @@ TEST(ZipArchive, DamagedEntriesFail) {
     EXPECT_TRUE(archive.Read(L"stored.txt", out));
     EXPECT_EQ(archive.status, kZipOk);
     EXPECT_EQ(out, Bytes("kept as it is"));
+}
+
+// Sizes in the headers are outside input: what Read makes room for is bounded
+// by what the entry's data can yield, on both architectures, and nothing throws.
+TEST(ZipArchive, StatedSizesBeyondWhatTheDataCanYieldAreNotTrusted) {
+    const std::string text = Repeat("deflate shrinks repeated text ", 40);
+    struct Case {
+        const char* what;
+        ziptest::Entry entry;
+        std::string content;
+    } cases[] = {
+        // Found by mutation: 101 bytes that made Read zero-fill 4 GiB on x64 and
+        // throw std::length_error out of it on x86.
+        {"stored byte claiming 0xFFFFFFFF", {"a", "x", false, 0xFFFFFFFF}, "x"},
+        {"stored byte claiming 1 GiB", {"a", "x", false, 0x40000000}, "x"},
+        {"deflated text claiming 0xFFFFFFFF", {"a", text, true, 0xFFFFFFFF}, text},
+        {"deflated text claiming 1 GiB", {"a", text, true, 0x40000000}, text},
+        // A claim below the content still cuts it, as for any entry.
+        {"stored text claiming less", {"a", "xyz", false, 2}, "xy"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string bytes = ziptest::Build({c.entry});
+        if (c.entry.content == "x") {
+            EXPECT_EQ(bytes.size(), 101u);
+        }
+        ZipArchive archive;
+        archive.Open(std::make_shared<ziptest::MemoryData>(bytes));
+        ASSERT_EQ(archive.entryNames, std::vector<std::wstring>{L"a"});
+        std::vector<uint8_t> out = kUntouched;
+        EXPECT_TRUE(archive.Read(L"a", out));
+        EXPECT_EQ(archive.status, kZipOk);
+        EXPECT_EQ(out, Bytes(c.content));
+    }
+
+    // An entry that could really be this large is refused, not cut short.
+    ZipArchive archive;
+    archive.Open(std::make_shared<ziptest::MemoryData>(
+        ziptest::Build({{"big.txt", std::string((16u << 20) + 1, 'z'), true}})));
+    std::vector<uint8_t> out = kUntouched;
+    EXPECT_FALSE(archive.Read(L"big.txt", out));
+    EXPECT_EQ(archive.status, kZipEntryUnreadable);
+    EXPECT_EQ(out, kUntouched);
 }
 
 TEST(ZipArchive, ReadsOfOneArchiveFromSeveralThreadsDoNotMix) {
