@@ -2,15 +2,19 @@
 // takes the place of its icon resource, drawn at the size of a check mark.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "contextmenu/CorvalisTestLibrary.h"
 #include "contextmenu/GdiOwners.h"
 #include "contextmenu/PixelTestSupport.h"
+#include "contextmenu/TileIcons.h"
 #include "fs/util/TestFiles.h"
 
 namespace {
 
 using namespace menutest;
 using pixeltest::Pixels;
+using tiletest::TileFormat;
 
 constexpr WORD kSolidRedIcon = 201;
 constexpr WORD kMenuSyncIcon = 202;
@@ -107,6 +111,30 @@ TEST_F(MenuBitmapsTest, WithoutAFileTheIconResourceIsUsed) {
     for (size_t i = 0; i < 4; ++i) EXPECT_EQ(fromResource[i], fromFile[i]) << i;
     EXPECT_NE(fromResource[0], fromResource[2]);
     EXPECT_NE(fromResource[2], fromResource[3]);
+}
+
+// The older icon files, whose shape lies in the mask alone, keep it; at the
+// check mark's size they are taken unscaled. (Scaled, Wine stretches an
+// icon's colour and mask with different rounding, so their edges part.)
+TEST_F(MenuBitmapsTest, IconFilesOfEveryFormatKeepTheirShape) {
+    const int size = GetSystemMetrics(SM_CXMENUCHECK);
+    if (size != GetSystemMetrics(SM_CYMENUCHECK) ||
+        std::find(std::begin(tiletest::kTileSizes), std::end(tiletest::kTileSizes), size) ==
+            std::end(tiletest::kTileSizes)) {
+        GTEST_SKIP() << "the test icons hold no entry of the check mark's size " << size;
+    }
+    const Pixels expected = tiletest::TilesImage(size).pixels;
+    for (const TileFormat& format : tiletest::kTileFormats) {
+        SCOPED_TRACE(format.name);
+        const std::string name = format.name;
+        const std::wstring folder = L"Tiles-" + std::wstring(name.begin(), name.end());
+        CorvalisLibrary library(LibraryCopy(folder, {{L"menu_sync.ico", WORD(format.resource)}}));
+        ASSERT_TRUE(library.loaded());
+        const std::vector<Pixels> items = ItemPixels(library);
+        ASSERT_EQ(items.size(), 4u);
+        EXPECT_EQ(pixeltest::Hex(pixeltest::Image{size, size, items[0]}),
+                  pixeltest::Hex(pixeltest::Image{size, size, expected}));
+    }
 }
 
 }  // namespace
