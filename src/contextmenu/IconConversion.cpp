@@ -101,9 +101,9 @@ HICON BitmapToIcon(Gdiplus::Bitmap* bitmap) {
         // GDI may batch the fill: it must land before the pixels are written directly.
         GdiFlush();
 
+        // Pixels that cannot be locked, like those of another format, leave the white.
         const ScopedBitmapLock pixels(bitmap, Gdiplus::ImageLockModeRead, bitmap->GetPixelFormat());
-        if (!pixels.locked()) return nullptr;
-        if (pixels.data().PixelFormat == PixelFormat32bppARGB) {
+        if (pixels.locked() && pixels.data().PixelFormat == PixelFormat32bppARGB) {
             CopyRowsBottomUp(pixels.data(), static_cast<uint8_t*>(bits));
         }
     }

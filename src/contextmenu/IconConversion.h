@@ -15,6 +15,6 @@ Gdiplus::Bitmap* IconToBitmap(HICON icon);
 Gdiplus::Bitmap* IconColourToBitmap(HBITMAP colour, HBITMAP mask);
 
 // A new icon of the bitmap's pixels, which the caller owns; null for a null
-// bitmap or when no icon can be made. A bitmap that is not 32-bit ARGB gives
-// an opaque white icon of its size.
+// bitmap or when no icon can be made. A bitmap that is not 32-bit ARGB, or
+// whose pixels cannot be locked, gives an opaque white icon of its size.
 HICON BitmapToIcon(Gdiplus::Bitmap* bitmap);

@@ -168,16 +168,21 @@ TEST_F(IconConversion, WithoutAlphaAndWithoutAFittingMaskThereIsNoShape) {
     EXPECT_EQ(GdiObjectHeadroom(), before);
 }
 
-TEST_F(IconConversion, LockedBitmapGivesNullAndFreesWhatWasMade) {
-    const Image image = PatternImage(8, 8);
-    const BitmapPtr bitmap = MakeBitmap(image);
+TEST_F(IconConversion, BitmapThatCannotBeLockedGivesAnOpaqueWhiteIcon) {
+    const BitmapPtr bitmap = MakeBitmap(PatternImage(8, 6));
     ASSERT_TRUE(bitmap);
+    // A bitmap locked already cannot be locked again.
     const ScopedBitmapLock held(bitmap.get(), Gdiplus::ImageLockModeRead, PixelFormat32bppARGB);
     ASSERT_TRUE(held.locked());
+    const Image white{8, 6, Pixels(48, 0xFFFFFFFF)};
     // The first use of the screen's device context keeps a few objects for good.
-    EXPECT_EQ(BitmapToIcon(bitmap.get()), nullptr);
+    ScopedIcon(BitmapToIcon(bitmap.get()));
     const size_t before = GdiObjectHeadroom();
-    for (int round = 0; round < 10; ++round) EXPECT_EQ(BitmapToIcon(bitmap.get()), nullptr);
+    for (int round = 0; round < 10; ++round) {
+        const ScopedIcon icon(BitmapToIcon(bitmap.get()));
+        ASSERT_TRUE(icon);
+        EXPECT_EQ(Hex(IconImage(icon.get())), Hex(white));
+    }
     EXPECT_EQ(GdiObjectHeadroom(), before);
 }
 
