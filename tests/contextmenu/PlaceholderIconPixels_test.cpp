@@ -263,8 +263,9 @@ TEST_F(PlaceholderIconPixels, CompositionIsTheFadedShellIconUnderTheRing) {
             EXPECT_LT(grey, 20u) << "grey beyond the seam";
         }
     }
-    // The ring of a negative percent is drawn as nothing and cached all the same.
-    const Image empty = CachedImage(L"-6L");
+    // The ring of a negative percent is drawn as nothing and cached all the
+    // same, under the one key of every negative percent.
+    const Image empty = CachedImage(L"-1L");
     EXPECT_EQ(empty.width, 256);
     EXPECT_EQ(CountOf(empty, 0), empty.pixels.size());
 }
