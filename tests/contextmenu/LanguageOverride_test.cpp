@@ -14,6 +14,7 @@
 #include "contextmenu/LanguageReport.h"
 #include "contextmenu/LanguageTestSupport.h"
 #include "fs/util/Handle.h"
+#include "shellext/FakeModuleFileName.h"
 #include "util/ResourceData.h"
 #include "util/UtilitiesTempDir.h"
 #include "util/ZipArchive.h"
@@ -22,6 +23,8 @@
 namespace {
 
 using langtest::Table;
+using modulenametest::FakeModuleFileName;
+using modulenametest::FakeName;
 using namespace std::string_literals;
 
 const std::string kUnknown = kUnknownStringsHeader;
@@ -157,17 +160,7 @@ TEST(OverrideFile, BesideTheHostItGoesOverTheLanguage) {
     EXPECT_EQ(written.find("Sync to this device"), std::string::npos);
 }
 
-// The name the module-name seam gives, copied as the platform does: what
-// fits, a NUL only when there is room, the count copied as the answer.
-std::wstring FakeName;
-DWORD WINAPI FakeModuleFileName(HMODULE, LPWSTR name, DWORD size) {
-    const DWORD count = static_cast<DWORD>(std::min<size_t>(FakeName.size(), size));
-    std::copy(FakeName.begin(), FakeName.begin() + count, name);
-    if (count < size) name[count] = L'\0';
-    return count;
-}
-
-TEST(HostPath, ACutModuleNameReadsNoOverrideFile) {
+TEST(HostPath, AHostPathOfMaxPathOrMoreReadsNoOverrideFile) {
     EXPECT_EQ(ReadHostExecutablePath(), langtest::ExePath());
 
     // Windows starts no program from a path this long under Wine, so the
@@ -184,7 +177,10 @@ TEST(HostPath, ACutModuleNameReadsNoOverrideFile) {
         bool read;
     } cases[] = {
         {"a whole name", whole, whole + L".lang.txt", true},
-        {"a name cut to 260 characters", cut + L"hhhh.exe", cut + L".lang.txt", false},
+        // Read whole, a name of 268 characters names files that short paths
+        // cannot hold: neither its own file nor one at its cut name is read.
+        {"the file of a long name", cut + L"hhhh.exe", cut + L"hhhh.exe.lang.txt", false},
+        {"the file of a long name cut to 260 characters", cut + L"hhhh.exe", cut + L".lang.txt", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -74,6 +74,12 @@ bool AllPixels(const Pixels& pixels, uint32_t value) {
     return !pixels.empty();
 }
 
+size_t CountOf(const Pixels& pixels, uint32_t value) {
+    size_t count = 0;
+    for (uint32_t pixel : pixels) count += pixel == value;
+    return count;
+}
+
 TEST_F(MenuBitmapsTest, AnIconFileBesideTheLibraryIsUsed) {
     CorvalisLibrary library(LibraryCopy(L"WithFile", {{L"menu_sync.ico", kSolidRedIcon}}));
     ASSERT_TRUE(library.loaded());
@@ -135,6 +141,41 @@ TEST_F(MenuBitmapsTest, IconFilesOfEveryFormatKeepTheirShape) {
         EXPECT_EQ(pixeltest::Hex(pixeltest::Image{size, size, items[0]}),
                   pixeltest::Hex(pixeltest::Image{size, size, expected}));
     }
+}
+
+// Icon files are looked up beside the library's whole path, never beside a
+// cut one (259 characters of it name an ancestor folder).
+TEST_F(MenuBitmapsTest, ALibraryUnderALongPathLooksBesideItsWholePath) {
+    std::vector<Pixels> fromResource;
+    {
+        CorvalisLibrary library(LibraryCopy(L"Alone", {}));
+        ASSERT_TRUE(library.loaded());
+        fromResource = ItemPixels(library);
+        ASSERT_EQ(fromResource.size(), 4u);
+    }
+    dlltest::LongFolder folder;
+    const std::wstring copy = folder.CopyOfBuilt(L"Corvalis.dll");
+    const std::wstring cut = copy.substr(0, MAX_PATH - 1);
+    const std::wstring cutFolder = cut.substr(0, cut.rfind(L'\\'));
+    ASSERT_NE(cutFolder, folder.path());
+    ASSERT_TRUE(WriteTestFile(cutFolder + L"\\menu_sync.ico", EmbeddedTestFile(kSolidRedIcon)));
+    const std::wstring beside = folder.path() + L"\\menu_sync.ico";
+    ASSERT_TRUE(WriteTestFile(beside, EmbeddedTestFile(tiletest::kTileFormats[0].resource)));
+
+    CorvalisLibrary library(copy);
+    ASSERT_TRUE(library.loaded());
+    const std::vector<Pixels> items = ItemPixels(library);
+    ASSERT_EQ(items.size(), 4u);
+    EXPECT_FALSE(AllPixels(items[0], 0xFFFF0000)) << "the icon file beside the cut path";
+    const int size = GetSystemMetrics(SM_CXMENUCHECK);
+    if (tiletest::LoadIconFile(beside, size)) {
+        EXPECT_GT(CountOf(items[0], 0xFF1A73C8), 0u) << "the icon file beside the library";
+    } else {
+        // LoadImageW opens no file of 260 characters or more (so under Wine,
+        // and on Windows without long paths): the resource stands in.
+        EXPECT_EQ(items[0], fromResource[0]);
+    }
+    for (size_t i = 2; i < 4; ++i) EXPECT_EQ(items[i], fromResource[i]) << i;
 }
 
 }  // namespace
