@@ -13,6 +13,7 @@
 #include "contextmenu/LanguageArchive.h"
 #include "contextmenu/LanguageReport.h"
 #include "contextmenu/LanguageTestSupport.h"
+#include "contextmenu/LanguageText.h"
 #include "fs/util/Handle.h"
 #include "shellext/FakeModuleFileName.h"
 #include "util/ResourceData.h"
@@ -126,6 +127,32 @@ TEST(OverrideFile, ReportListsUnknownLinesThenTextsStillEnglish) {
         TranslateAllBut({0, 248, 250, 262});
         EXPECT_EQ(Override(c.file), c.report);
     }
+}
+
+TEST(OverrideReport, UnknownLinesReadBackAsTheSameText) {
+    const std::wstring unknown[] = {
+        L"\u4e00 \u0100 \u00e9 \u3000",
+        L"\u3000\u4e00",
+        L"caf\u00e9 ",
+        L"\U0001F600 and \u0100",
+    };
+    std::string file;
+    for (const std::wstring& line : unknown) file += WideToUtf8(line) + "\r\nIts translation\r\n";
+    TranslateAllBut({});
+    const std::optional<std::string> report = Override(file);
+    ASSERT_TRUE(report);
+
+    // Read the way the override file is read.
+    HeapPtr<wchar_t> text(DecodeLanguageText(reinterpret_cast<const uint8_t*>(report->c_str()), report->size()));
+    ASSERT_NE(text, nullptr);
+    LanguageLineReader reader(text.get());
+    std::vector<std::wstring> lines;
+    LanguageLine line;
+    while (reader.Next(line)) lines.emplace_back(line.text, line.length);
+    // The header's rows of stars lose one star each.
+    std::vector<std::wstring> expected = {L"******", L"List of unknown strings in the language file:", L"******"};
+    expected.insert(expected.end(), std::begin(unknown), std::end(unknown));
+    EXPECT_EQ(lines, expected);
 }
 
 TEST(OverrideFile, NothingToListWritesNoReport) {
