@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Draws the product's icons and writes them as .ico files.
 
-    draw_icons.py OUTPUT.ico PICTURE     one icon (see PICTURES below)
+    draw_icons.py OUTPUT.ico PICTURE [FORMAT]   one icon (see PICTURES and FORMATS below)
     draw_icons.py --sheet OUTPUT.png [PICTURE...]   pictures enlarged, for a look
 
 Shapes are signed distance fields in pixel units; a pixel's coverage is
@@ -11,8 +11,11 @@ used and nothing depends on the time or the machine's state, so the same
 script gives the same bytes on every run (the 256-pixel PNG's deflate stream
 is that of the zlib Python links).
 
-Icons are 32-bit with alpha: a BGRA DIB with an AND mask per size, and a PNG
-for 256 x 256 (as the shell stores its jumbo icons), smallest size first.
+Icons are 32-bit with alpha by default: a BGRA DIB with an AND mask per size,
+and a PNG for 256 x 256 (as the shell stores its jumbo icons), smallest size
+first. The other formats are the older kinds of icon, whose shape lies in the
+AND mask alone: a pixel is opaque from half coverage on, and every size is a
+DIB.
 """
 
 import math
@@ -387,9 +390,27 @@ def draw_solid(colour):
     return draw
 
 
+def draw_tiles(first, second):
+    """Square tiles of a quarter of the size, rounded down, edges on whole
+    pixels (at odd sizes the last ones are cut by the edge): the tile in
+    column i and row j is `first` when (i + j) % 3 is 0, `second` when it is
+    1, and clear when it is 2."""
+    def draw(canvas):
+        t = canvas.size // 4
+        count = -(-canvas.size // t)
+        for j in range(count):
+            for i in range(count):
+                colour = (first, second, None)[(i + j) % 3]
+                if colour:
+                    canvas.fill(Box(i * t, j * t, (i + 1) * t, (j + 1) * t), colour)
+    return draw
+
+
 OVERLAY_SIZES = (16, 32, 48, 256)
 MENU_SIZES = (16, 20, 24, 32)
 SOLID_SIZES = (16, 32, 48)
+# With the size of a menu check mark, which menu bitmaps take unscaled.
+TILE_SIZES = (13, 16, 32, 48)
 
 HEX_DIGITS = "0123456789abcdefABCDEF"
 
@@ -403,13 +424,20 @@ PICTURES = {
 }
 
 
+def is_hex(text, length):
+    return len(text) == length and all(c in HEX_DIGITS for c in text)
+
+
 def picture(name):
-    """(draw, sizes) of a picture name; solid-RRGGBBAA is one colour."""
+    """(draw, sizes) of a picture name; solid-RRGGBBAA is one colour,
+    tiles-RRGGBB-RRGGBB two opaque colours and clear tiles (draw_tiles)."""
     if name in PICTURES:
         return PICTURES[name]
-    digits = name[6:]
-    if name.startswith("solid-") and len(digits) == 8 and all(c in HEX_DIGITS for c in digits):
-        return draw_solid(rgba(digits)), SOLID_SIZES
+    parts = name.split("-")
+    if parts[0] == "solid" and len(parts) == 2 and is_hex(parts[1], 8):
+        return draw_solid(rgba(parts[1])), SOLID_SIZES
+    if parts[0] == "tiles" and len(parts) == 3 and all(is_hex(p, 6) for p in parts[1:]):
+        return draw_tiles(rgba(parts[1]), rgba(parts[2])), TILE_SIZES
     raise SystemExit("draw_icons.py: unknown picture %r" % name)
 
 
@@ -440,36 +468,91 @@ def png_bytes(width, pixels):
             chunk(b"IEND", b""))
 
 
-def dib_bytes(size, pixels):
-    """BITMAPINFOHEADER, bottom-up BGRA rows and the AND mask (set where
-    fully transparent), as an icon entry holds them."""
+# Format name -> bits per pixel and whether the colour pixels carry alpha.
+FORMATS = {
+    "argb": (32, True),    # the default: alpha in every pixel
+    "rgb32": (32, False),  # 32 bits whose alpha bytes are all 0
+    "rgb24": (24, False),
+    "pal8": (8, False),    # a palette of 256 colours
+    "pal4": (4, False),    # a palette of 16 colours
+}
+
+
+def masked(pixels):
+    """The pixels of an icon without alpha: opaque from half coverage on,
+    black where the mask makes them clear."""
+    return [(r, g, b, 255) if a >= 128 else (0, 0, 0, 0) for r, g, b, a in pixels]
+
+
+def palette_of(pixels, bits):
+    """Black first, then every other colour in the order of first use; a
+    picture with more colours than the palette holds is refused."""
+    colours = [(0, 0, 0)]
+    for r, g, b, _ in pixels:
+        if (r, g, b) not in colours:
+            colours.append((r, g, b))
+    if len(colours) > 1 << bits:
+        raise SystemExit("draw_icons.py: %d colours do not fit a palette of %d bits" % (len(colours), bits))
+    return colours + [(0, 0, 0)] * ((1 << bits) - len(colours))
+
+
+def dib_bytes(size, pixels, bits=32, alpha=True):
+    """BITMAPINFOHEADER, the palette of a palette format, bottom-up colour rows
+    and the AND mask (set where fully transparent), as an icon entry holds
+    them."""
+    if not alpha:
+        pixels = masked(pixels)
+    palette = palette_of(pixels, bits) if bits <= 8 else []
+    index = {colour: i for i, colour in reversed(list(enumerate(palette)))}
+    colour_stride = ((size * bits + 31) // 32) * 4
     mask_stride = ((size + 31) // 32) * 4
-    header = struct.pack("<IiiHHIIiiII", 40, size, size * 2, 1, 32, 0,
-                         size * size * 4 + mask_stride * size, 0, 0, 0, 0)
+    header = struct.pack("<IiiHHIIiiII", 40, size, size * 2, 1, bits, 0,
+                         (colour_stride + mask_stride) * size, 0, 0, 0, 0)
+    table = b"".join(struct.pack("<BBBB", b, g, r, 0) for r, g, b in palette)
     colour = bytearray()
     mask = bytearray()
     for y in range(size - 1, -1, -1):
         row = pixels[y * size:(y + 1) * size]
-        for r, g, b, a in row:
-            colour.extend((b, g, r, a))
-        bits = bytearray(mask_stride)
+        line = bytearray()
+        if bits == 32:
+            for r, g, b, a in row:
+                line.extend((b, g, r, a if alpha else 0))
+        elif bits == 24:
+            for r, g, b, _ in row:
+                line.extend((b, g, r))
+        else:
+            per_byte = 8 // bits
+            line = bytearray((size + per_byte - 1) // per_byte)
+            for x, (r, g, b, _) in enumerate(row):
+                shift = 8 - bits * (x % per_byte + 1)
+                line[x // per_byte] |= index[(r, g, b)] << shift
+        colour.extend(line + bytes(colour_stride - len(line)))
+        bits_row = bytearray(mask_stride)
         for x, p in enumerate(row):
             if p[3] == 0:
-                bits[x // 8] |= 0x80 >> (x % 8)
-        mask.extend(bits)
-    return header + bytes(colour) + bytes(mask)
+                bits_row[x // 8] |= 0x80 >> (x % 8)
+        mask.extend(bits_row)
+    return header + table + bytes(colour) + bytes(mask)
 
 
-def ico_bytes(name):
+def ico_bytes(name, form="argb"):
+    if form not in FORMATS:
+        raise SystemExit("draw_icons.py: unknown format %r" % form)
+    bits, alpha = FORMATS[form]
     _, sizes = picture(name)
     images = []
     for size in sizes:
         pixels = render(name, size)
-        images.append((size, png_bytes(size, pixels) if size >= 256 else dib_bytes(size, pixels)))
+        if size >= 256 and form == "argb":
+            images.append((size, png_bytes(size, pixels)))
+        else:
+            images.append((size, dib_bytes(size, pixels, bits, alpha)))
     out = bytearray(struct.pack("<HHH", 0, 1, len(images)))
     offset = 6 + 16 * len(images)
+    # The entry's colour count is that of a palette below 256 colours, else 0.
+    colour_count = 1 << bits if bits < 8 else 0
     for size, data in images:
-        out += struct.pack("<BBBBHHII", size % 256, size % 256, 0, 0, 1, 32, len(data), offset)
+        out += struct.pack("<BBBBHHII", size % 256, size % 256, colour_count, 0, 1, bits, len(data), offset)
         offset += len(data)
     for _, data in images:
         out += data
@@ -548,9 +631,9 @@ def main(argv):
     if len(argv) >= 3 and argv[1] == "--sheet":
         write_sheet(argv[2], argv[3:] or list(PICTURES) + ["solid-3366CC80"])
         return 0
-    if len(argv) != 3:
+    if len(argv) not in (3, 4):
         raise SystemExit(__doc__)
-    data = ico_bytes(argv[2])
+    data = ico_bytes(argv[2], *argv[3:])
     with open(argv[1], "wb") as f:
         f.write(data)
     return 0

@@ -14,6 +14,9 @@ const CriticalSectionLifetime iconCacheLockLifetime(&IconCacheLock);
 
 const wchar_t* SizeClass(bool large) { return large ? L"L" : L"S"; }
 
+// The percent under whose key every negative percent's ring is kept.
+constexpr int32_t kEmptyRingPercent = -1;
+
 }  // namespace
 
 std::wstring MakeBaseIconKey(const std::wstring& name, bool large) {
@@ -23,7 +26,9 @@ std::wstring MakeBaseIconKey(const std::wstring& name, bool large) {
 }
 
 std::wstring MakeProgressRingKey(int32_t percent, bool large) {
-    return std::to_wstring(percent) + SizeClass(large);
+    // Every negative percent draws the same empty ring: one entry serves them
+    // all, or each of some 429 million values would keep a bitmap of its own.
+    return std::to_wstring(percent < 0 ? kEmptyRingPercent : percent) + SizeClass(large);
 }
 
 Gdiplus::Bitmap* GetCachedBitmap(const std::wstring& key) {

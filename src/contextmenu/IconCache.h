@@ -18,7 +18,10 @@ extern std::map<std::wstring, Gdiplus::Bitmap*> IconCache;
 // "." when it has none, then "L" for large or "S" for small:
 // "C:\Data\report.docx" -> ".docxL".
 std::wstring MakeBaseIconKey(const std::wstring& name, bool large);
-// The percent in decimal, then "L" or "S": "40L", "-6S".
+// The percent in decimal, then "L" or "S": "40L", "0S"; every negative
+// percent, which draws the same empty ring, gives the one key "-1L" or "-1S".
+// So the cache holds at most one base per extension and size class, and 102
+// rings per size class.
 std::wstring MakeProgressRingKey(int32_t percent, bool large);
 
 // The functions below need IconCacheLock held.

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "contextmenu/IconMaskShape.h"
+
 namespace {
 
 constexpr UINT kArgbBitsPerPixel = 32;
@@ -44,20 +46,25 @@ Gdiplus::Bitmap* IconToBitmap(HICON icon) {
     const ScopedBitmap colour(info.hbmColor);
     const ScopedBitmap mask(info.hbmMask);
     if (!colour) return nullptr;
-    return IconColourToBitmap(colour.get());
+    return IconColourToBitmap(colour.get(), mask.get());
 }
 
-Gdiplus::Bitmap* IconColourToBitmap(HBITMAP colour) {
+Gdiplus::Bitmap* IconColourToBitmap(HBITMAP colour, HBITMAP mask) {
     // GDI+ takes a 32-bit bitmap as 32-bit RGB and drops its alpha; the pixels
     // locked in that format still hold it.
     const BitmapPtr source = NewBitmap(colour, HPALETTE(nullptr));
     if (!source) return nullptr;
-    const ScopedBitmapLock pixels(source.get(), Gdiplus::ImageLockModeRead, source->GetPixelFormat());
+    const Gdiplus::PixelFormat own = source->GetPixelFormat();
+    // A bitmap of another depth has no alpha bytes; read as 32-bit RGB, its
+    // pixels take their alpha from the mask.
+    const bool alphaBytes = Gdiplus::GetPixelFormatSize(own) == kArgbBitsPerPixel;
+    const ScopedBitmapLock pixels(source.get(), Gdiplus::ImageLockModeRead, alphaBytes ? own : PixelFormat32bppRGB);
     if (!pixels.locked()) return nullptr;
     const Gdiplus::BitmapData& locked = pixels.data();
-    // The ARGB view reads four bytes per pixel in every row; a bitmap of
-    // another depth has shorter rows and no alpha to recover.
     if (Gdiplus::GetPixelFormatSize(locked.PixelFormat) != kArgbBitsPerPixel) return nullptr;
+    // Older icons keep their shape in the mask alone; GDI hands them out as
+    // 32 bits with every alpha byte 0, which read as alpha would hide them.
+    if (!alphaBytes || !HasAnyAlpha(locked)) return MaskedIconBitmap(locked, mask).release();
 
     // The same memory read as ARGB, so the fourth byte of each pixel is its
     // alpha. Declared after the lock, so it is gone before the memory is unlocked.
@@ -94,9 +101,9 @@ HICON BitmapToIcon(Gdiplus::Bitmap* bitmap) {
         // GDI may batch the fill: it must land before the pixels are written directly.
         GdiFlush();
 
+        // Pixels that cannot be locked, like those of another format, leave the white.
         const ScopedBitmapLock pixels(bitmap, Gdiplus::ImageLockModeRead, bitmap->GetPixelFormat());
-        if (!pixels.locked()) return nullptr;
-        if (pixels.data().PixelFormat == PixelFormat32bppARGB) {
+        if (pixels.locked() && pixels.data().PixelFormat == PixelFormat32bppARGB) {
             CopyRowsBottomUp(pixels.data(), static_cast<uint8_t*>(bits));
         }
     }

@@ -5,15 +5,16 @@
 #include "contextmenu/GdiOwners.h"
 
 // A new non-premultiplied 32-bit ARGB bitmap of the icon, which stays the
-// caller's; null when it cannot be made, for a monochrome icon and for a
-// colour bitmap of other than 32 bits per pixel.
+// caller's; null when it cannot be made and for a monochrome icon. Colour
+// pixels of which not one has a non-zero alpha (colour bitmaps below 32 bits
+// have none) take their alpha from the mask.
 Gdiplus::Bitmap* IconToBitmap(HICON icon);
-// The part of IconToBitmap after GetIconInfo, for an icon's colour bitmap
-// (which stays the caller's). Null for a bitmap of other than 32 bits per
-// pixel: such a bitmap has no alpha to keep.
-Gdiplus::Bitmap* IconColourToBitmap(HBITMAP colour);
+// The part of IconToBitmap after GetIconInfo, for an icon's colour bitmap and
+// mask (both stay the caller's). Without alpha and without a mask of the
+// colour bitmap's size there is no shape: null.
+Gdiplus::Bitmap* IconColourToBitmap(HBITMAP colour, HBITMAP mask);
 
 // A new icon of the bitmap's pixels, which the caller owns; null for a null
-// bitmap or when no icon can be made. A bitmap that is not 32-bit ARGB gives
-// an opaque white icon of its size.
+// bitmap or when no icon can be made. A bitmap that is not 32-bit ARGB, or
+// whose pixels cannot be locked, gives an opaque white icon of its size.
 HICON BitmapToIcon(Gdiplus::Bitmap* bitmap);

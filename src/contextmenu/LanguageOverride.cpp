@@ -60,12 +60,9 @@ void ApplyOverrideLines(wchar_t* text, LanguageReport& report) {
 void OverrideModuleFileName(ModuleFileNameFn function) { ModuleFileName = function; }
 
 std::wstring ReadHostExecutablePath() {
-    wchar_t name[MAX_PATH];
-    const ModuleFileNameFn read = ModuleFileName ? ModuleFileName : &GetModuleFileNameW;
-    const DWORD length = read(nullptr, name, MAX_PATH);
-    // A name that fills the buffer has been cut (and carries no NUL).
-    if (length == 0 || length >= MAX_PATH) return std::wstring();
-    return std::wstring(name, length);
+    std::wstring host = ReadModuleFileName(nullptr, ModuleFileName ? ModuleFileName : &GetModuleFileNameW);
+    if (host.size() >= MAX_PATH) return std::wstring();
+    return host;
 }
 
 void LoadOverrideFile(const wchar_t* path) {

@@ -5,15 +5,15 @@
 #include <string>
 
 #include "core/StdAfx.h"
+#include "shellext/Module.h"
 
-// The host executable's full path; empty when GetModuleFileNameW fails or its
-// 260 characters cannot hold the whole path, since a cut path names another
-// file.
+// The host executable's whole path, or empty: when it cannot be read, and for
+// a path of MAX_PATH characters or more, whose override file and report names
+// no short-path call (WriteFileAtomic's among them) takes whole.
 std::wstring ReadHostExecutablePath();
 
 // Test seam: replaces the GetModuleFileNameW that ReadHostExecutablePath
 // calls (null restores the real one).
-using ModuleFileNameFn = DWORD(WINAPI*)(HMODULE module, LPWSTR name, DWORD size);
 void OverrideModuleFileName(ModuleFileNameFn function);
 
 // Applies the override file at `path`. When the file exists, writes the

@@ -16,6 +16,10 @@ HICON ComposePlaceholderIcon(const std::wstring& path, bool large);
 // A new 32-bit ARGB bitmap of the shell's icon for the name's type (the file
 // need not exist), which the caller owns, or null.
 Gdiplus::Bitmap* GetShellIconBitmap(const std::wstring& name, bool large, bool folder);
+// Test seam: an icon that GetShellIconBitmap converts in place of each one
+// the shell hands out (those are still fetched and destroyed); it stays the
+// caller's. Null restores the shell's own.
+void OverrideShellIcon(HICON icon);
 // Windows 6.`minor` or later.
 bool IsWindowsVersionAtLeast(DWORD minor);
 

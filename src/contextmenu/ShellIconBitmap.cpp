@@ -11,6 +11,11 @@ namespace {
 
 constexpr int kJumboIconSize = 256;
 
+HICON ShellIconOverride = nullptr;
+
+// The shell's icon as a bitmap; the icon stays the caller's.
+Gdiplus::Bitmap* ShellIconToBitmap(HICON icon) { return IconToBitmap(ShellIconOverride ? ShellIconOverride : icon); }
+
 // The large folder icon of Windows 6.0 and 6.1: the stock folder icon's
 // resource at 256 x 256, loaded from the module the shell names for it.
 Gdiplus::Bitmap* StockFolderBitmap() {
@@ -23,7 +28,7 @@ Gdiplus::Bitmap* StockFolderBitmap() {
     const WORD resourceId = WORD(0u - static_cast<unsigned>(info.iIcon));
     const ScopedIcon icon(static_cast<HICON>(LoadImageW(module.get(), MAKEINTRESOURCEW(resourceId), IMAGE_ICON,
                                                         kJumboIconSize, kJumboIconSize, 0)));
-    return IconToBitmap(icon.get());
+    return ShellIconToBitmap(icon.get());
 }
 
 Gdiplus::Bitmap* JumboIconBitmap(const std::wstring& name, DWORD attributes) {
@@ -37,7 +42,7 @@ Gdiplus::Bitmap* JumboIconBitmap(const std::wstring& name, DWORD attributes) {
     const HRESULT hr = list->GetIcon(info.iIcon, ILD_NORMAL, &extracted);
     const ScopedIcon icon(extracted);
     if (FAILED(hr)) return nullptr;
-    return IconToBitmap(icon.get());
+    return ShellIconToBitmap(icon.get());
 }
 
 Gdiplus::Bitmap* SmallIconBitmap(const std::wstring& name, DWORD attributes) {
@@ -47,10 +52,12 @@ Gdiplus::Bitmap* SmallIconBitmap(const std::wstring& name, DWORD attributes) {
         return nullptr;
     }
     const ScopedIcon icon(info.hIcon);
-    return IconToBitmap(icon.get());
+    return ShellIconToBitmap(icon.get());
 }
 
 }  // namespace
+
+void OverrideShellIcon(HICON icon) { ShellIconOverride = icon; }
 
 Gdiplus::Bitmap* GetShellIconBitmap(const std::wstring& name, bool large, bool folder) {
     // The shell picks the icon by the name's extension and these attributes.

@@ -1,5 +1,6 @@
 #include "shellext/Module.h"
 
+#include <algorithm>
 #include <new>
 
 #include "shellext/Log.h"
@@ -8,13 +9,25 @@
 std::wstring ModulePath;
 bool ModuleStarted = false;
 
-std::wstring ReadModuleFileName(HMODULE module) {
-    wchar_t buffer[MAX_PATH];
-    DWORD length = GetModuleFileNameW(module, buffer, MAX_PATH);
-    if (length == 0) return std::wstring();
-    // A cut name is not NUL-terminated everywhere.
-    buffer[MAX_PATH - 1] = L'\0';
-    return std::wstring(buffer);
+std::wstring ReadModuleFileName(HMODULE module) { return ReadModuleFileName(module, &GetModuleFileNameW); }
+
+std::wstring ReadModuleFileName(HMODULE module, ModuleFileNameFn read) {
+    // The longest name the platform gives, its NUL not counted.
+    constexpr DWORD kLongestName = 32767;
+    std::wstring name(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD size = DWORD(name.size());
+        const DWORD length = read(module, &name[0], size);
+        if (length == 0) return std::wstring();
+        if (length < size) {
+            name.resize(length);
+            return name;
+        }
+        // A name that fills the buffer has been cut (and may lack its NUL):
+        // ask again with twice the room, up to room for the longest name.
+        if (size > kLongestName) return std::wstring();
+        name.resize(std::min<size_t>(size_t(size) * 2, kLongestName + 1));
+    }
 }
 
 namespace {

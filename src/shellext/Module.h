@@ -12,9 +12,12 @@ extern std::wstring ModulePath;
 // Set by the first class request.
 extern bool ModuleStarted;
 
-// GetModuleFileNameW into 260 characters; a longer name is cut to 259, and
-// a failure gives an empty text.
+// The module's whole file name (up to the platform's 32,767 characters); a
+// failure gives an empty text, never a cut name.
 std::wstring ReadModuleFileName(HMODULE module);
+// The same through `read` in place of GetModuleFileNameW (a test seam).
+using ModuleFileNameFn = DWORD(WINAPI*)(HMODULE module, LPWSTR name, DWORD size);
+std::wstring ReadModuleFileName(HMODULE module, ModuleFileNameFn read);
 
 // The first-call work of DllGetClassObject: sets ModuleStarted, fills
 // ModulePath and creates the logger under LogLock. Runs once per process; a

@@ -2,6 +2,7 @@
 // stores in it, and its emptying by any icon object's end.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -36,12 +37,14 @@ TEST(IconCacheKeys, BaseKeyRunsFromTheLastDotOfTheWholeName) {
     }
 }
 
-TEST(IconCacheKeys, RingKeyIsThePercentInDecimal) {
+TEST(IconCacheKeys, RingKeyIsThePercentInDecimalAndOneForEveryNegativePercent) {
     EXPECT_EQ(MakeProgressRingKey(40, true), L"40L");
     EXPECT_EQ(MakeProgressRingKey(0, false), L"0S");
     EXPECT_EQ(MakeProgressRingKey(100, true), L"100L");
-    EXPECT_EQ(MakeProgressRingKey(-6, true), L"-6L");
-    EXPECT_EQ(MakeProgressRingKey(-2147483646, false), L"-2147483646S");
+    for (int32_t negative : {-1, -6, -2147483646, INT32_MIN}) {
+        EXPECT_EQ(MakeProgressRingKey(negative, true), L"-1L") << negative;
+        EXPECT_EQ(MakeProgressRingKey(negative, false), L"-1S") << negative;
+    }
 }
 
 // A bitmap that notes its deletion.
@@ -148,6 +151,26 @@ TEST_F(CompositionKeys, OutsideEveryFolderNoRecordIsRead) {
     const Keys keys = ComposedKeys(unknown, true);
     SetCurrentDirectoryW(previous);
     EXPECT_EQ(keys, (Keys{L".docxL", L"0L"})) << "an unknown percent outside every folder gets a 0 % ring";
+}
+
+// Stored values from 2^31 + 2 on read as negative percents, each its own; they
+// all draw the same empty ring, which the cache keeps once per size class.
+TEST_F(CompositionKeys, EveryNegativePercentSharesOneEmptyRing) {
+    const std::wstring path = MakePlaceholder(dir.Path(), L"report.docx.mvka", "");
+    auto composeWithValue = [&](uint32_t value) {
+        ASSERT_TRUE(WriteTestFile(path + L":com.marovek.Orvandel",
+                                  "d10:qmx_statusi" + std::to_string(value) + "ee"));
+        ScopedIcon(ComposePlaceholderIcon(path, true));
+        ScopedIcon(ComposePlaceholderIcon(path, false));
+    };
+    const uint32_t firstNegative = 2147483650u;
+    // The first rounds grow the heap a little; after them it stays flat.
+    for (uint32_t k = 0; k < 10; ++k) composeWithValue(firstNegative + 5 * k);
+    const size_t usage = PagefileUsage();
+    for (uint32_t k = 10; k < 210; ++k) composeWithValue(firstNegative + 5 * k);
+    EXPECT_EQ(CacheKeys(), (Keys{L"-1L", L"-1S", L".docxL", L".docxS"}));
+    // A large ring is 256 KiB: one per value would be 50 MiB.
+    EXPECT_LT(PagefileUsage(), usage + (8u << 20));
 }
 
 // Icon objects made and used the way the shell does.

@@ -13,7 +13,9 @@
 #include "contextmenu/LanguageArchive.h"
 #include "contextmenu/LanguageReport.h"
 #include "contextmenu/LanguageTestSupport.h"
+#include "contextmenu/LanguageText.h"
 #include "fs/util/Handle.h"
+#include "shellext/FakeModuleFileName.h"
 #include "util/ResourceData.h"
 #include "util/UtilitiesTempDir.h"
 #include "util/ZipArchive.h"
@@ -22,6 +24,8 @@
 namespace {
 
 using langtest::Table;
+using modulenametest::FakeModuleFileName;
+using modulenametest::FakeName;
 using namespace std::string_literals;
 
 const std::string kUnknown = kUnknownStringsHeader;
@@ -125,6 +129,32 @@ TEST(OverrideFile, ReportListsUnknownLinesThenTextsStillEnglish) {
     }
 }
 
+TEST(OverrideReport, UnknownLinesReadBackAsTheSameText) {
+    const std::wstring unknown[] = {
+        L"\u4e00 \u0100 \u00e9 \u3000",
+        L"\u3000\u4e00",
+        L"caf\u00e9 ",
+        L"\U0001F600 and \u0100",
+    };
+    std::string file;
+    for (const std::wstring& line : unknown) file += WideToUtf8(line) + "\r\nIts translation\r\n";
+    TranslateAllBut({});
+    const std::optional<std::string> report = Override(file);
+    ASSERT_TRUE(report);
+
+    // Read the way the override file is read.
+    HeapPtr<wchar_t> text(DecodeLanguageText(reinterpret_cast<const uint8_t*>(report->c_str()), report->size()));
+    ASSERT_NE(text, nullptr);
+    LanguageLineReader reader(text.get());
+    std::vector<std::wstring> lines;
+    LanguageLine line;
+    while (reader.Next(line)) lines.emplace_back(line.text, line.length);
+    // The header's rows of stars lose one star each.
+    std::vector<std::wstring> expected = {L"******", L"List of unknown strings in the language file:", L"******"};
+    expected.insert(expected.end(), std::begin(unknown), std::end(unknown));
+    EXPECT_EQ(lines, expected);
+}
+
 TEST(OverrideFile, NothingToListWritesNoReport) {
     TranslateAllBut({0});
     EXPECT_EQ(Override(std::string("B\r\nByte\r\n")), std::nullopt);
@@ -157,17 +187,7 @@ TEST(OverrideFile, BesideTheHostItGoesOverTheLanguage) {
     EXPECT_EQ(written.find("Sync to this device"), std::string::npos);
 }
 
-// The name the module-name seam gives, copied as the platform does: what
-// fits, a NUL only when there is room, the count copied as the answer.
-std::wstring FakeName;
-DWORD WINAPI FakeModuleFileName(HMODULE, LPWSTR name, DWORD size) {
-    const DWORD count = static_cast<DWORD>(std::min<size_t>(FakeName.size(), size));
-    std::copy(FakeName.begin(), FakeName.begin() + count, name);
-    if (count < size) name[count] = L'\0';
-    return count;
-}
-
-TEST(HostPath, ACutModuleNameReadsNoOverrideFile) {
+TEST(HostPath, AHostPathOfMaxPathOrMoreReadsNoOverrideFile) {
     EXPECT_EQ(ReadHostExecutablePath(), langtest::ExePath());
 
     // Windows starts no program from a path this long under Wine, so the
@@ -184,7 +204,10 @@ TEST(HostPath, ACutModuleNameReadsNoOverrideFile) {
         bool read;
     } cases[] = {
         {"a whole name", whole, whole + L".lang.txt", true},
-        {"a name cut to 260 characters", cut + L"hhhh.exe", cut + L".lang.txt", false},
+        // Read whole, a name of 268 characters names files that short paths
+        // cannot hold: neither its own file nor one at its cut name is read.
+        {"the file of a long name", cut + L"hhhh.exe", cut + L"hhhh.exe.lang.txt", false},
+        {"the file of a long name cut to 260 characters", cut + L"hhhh.exe", cut + L".lang.txt", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -164,14 +164,18 @@ TEST(AppendReportLine, WritesEscapedLinesUnderTheirHeaders) {
          {{kUnknownStringsHeader, L""}, {kUnknownStringsHeader, L"\0\r"s}}, unknown + "*\r\n" + "||\\r*\r\n"},
         {"a trailing star gets no second one", {{kUnknownStringsHeader, L"a*"}}, unknown + "a*\r\n"},
         {"backslash and bars stay as they are", {{kUnknownStringsHeader, L"C:\\|x|"}}, unknown + "C:\\|x|\r\n"},
-        {"characters beyond ASCII keep their low 8 bits",
-         {{kUnknownStringsHeader, L"\u00e9\u0141"}, {kUnknownStringsHeader, L"\u4e00"},
-          {kUnknownStringsHeader, L"\u0120"}, {kUnknownStringsHeader, L"\u0109"}},
-         unknown + "\xE9\x41\r\n" + "\0*\r\n"s + "\x20*\r\n" + "\x09*\r\n"},
-        // Found by fuzzing the override file: U+020D and U+010A came down to a
-        // bare CR and LF and split the listed line.
-        {"characters whose low 8 bits are CR or LF are escaped as those",
-         {{kUnknownStringsHeader, L"Ple\u020DtZase\u010A"}}, unknown + "Ple\\rtZase\\n\r\n"},
+        {"characters beyond ASCII in UTF-8",
+         {{kUnknownStringsHeader, L"\u00e9\u0141"}, {kUnknownStringsHeader, L"\u4e00\u3000"}},
+         unknown + "\xC3\xA9\xC5\x81\r\n" + "\xE4\xB8\x80\xE3\x80\x80\r\n"},
+        // Their low 8 bits are NUL, CR, LF, a tab and a blank: no escape, no star.
+        {"no character is taken for its low 8 bits",
+         {{kUnknownStringsHeader, L"\u0100"}, {kUnknownStringsHeader, L"Ple\u020DtZase\u010A"},
+          {kUnknownStringsHeader, L"\u0109"}, {kUnknownStringsHeader, L"\u0120"}},
+         unknown + "\xC4\x80\r\n" + "Ple\xC8\x8DtZase\xC4\x8A\r\n" + "\xC4\x89\r\n" + "\xC4\xA0\r\n"},
+        {"a surrogate pair is one character", {{kUnknownStringsHeader, L"\xD83D\xDE00!"}},
+         unknown + "\xF0\x9F\x98\x80!\r\n"},
+        {"a lone surrogate is U+FFFD", {{kUnknownStringsHeader, L"\xDE00x\xD83D"}},
+         unknown + "\xEF\xBF\xBDx\xEF\xBF\xBD\r\n"},
     };
     for (const auto& c : cases) {
         LanguageReport report;
@@ -180,6 +184,10 @@ TEST(AppendReportLine, WritesEscapedLinesUnderTheirHeaders) {
         }
         EXPECT_EQ(ReportOf(report), c.expected) << c.what;
     }
+    // A pair that the length cuts in two is not read beyond the length.
+    LanguageReport report;
+    AppendReportLine(report, kUnknownStringsHeader, L"a\xD83D\xDE00", 2);
+    EXPECT_EQ(ReportOf(report), unknown + "a\xEF\xBF\xBD\r\n");
 }
 
 }  // namespace

@@ -2,15 +2,19 @@
 // takes the place of its icon resource, drawn at the size of a check mark.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "contextmenu/CorvalisTestLibrary.h"
 #include "contextmenu/GdiOwners.h"
 #include "contextmenu/PixelTestSupport.h"
+#include "contextmenu/TileIcons.h"
 #include "fs/util/TestFiles.h"
 
 namespace {
 
 using namespace menutest;
 using pixeltest::Pixels;
+using tiletest::TileFormat;
 
 constexpr WORD kSolidRedIcon = 201;
 constexpr WORD kMenuSyncIcon = 202;
@@ -70,6 +74,12 @@ bool AllPixels(const Pixels& pixels, uint32_t value) {
     return !pixels.empty();
 }
 
+size_t CountOf(const Pixels& pixels, uint32_t value) {
+    size_t count = 0;
+    for (uint32_t pixel : pixels) count += pixel == value;
+    return count;
+}
+
 TEST_F(MenuBitmapsTest, AnIconFileBesideTheLibraryIsUsed) {
     CorvalisLibrary library(LibraryCopy(L"WithFile", {{L"menu_sync.ico", kSolidRedIcon}}));
     ASSERT_TRUE(library.loaded());
@@ -107,6 +117,65 @@ TEST_F(MenuBitmapsTest, WithoutAFileTheIconResourceIsUsed) {
     for (size_t i = 0; i < 4; ++i) EXPECT_EQ(fromResource[i], fromFile[i]) << i;
     EXPECT_NE(fromResource[0], fromResource[2]);
     EXPECT_NE(fromResource[2], fromResource[3]);
+}
+
+// The older icon files, whose shape lies in the mask alone, keep it; at the
+// check mark's size they are taken unscaled. (Scaled, Wine stretches an
+// icon's colour and mask with different rounding, so their edges part.)
+TEST_F(MenuBitmapsTest, IconFilesOfEveryFormatKeepTheirShape) {
+    const int size = GetSystemMetrics(SM_CXMENUCHECK);
+    if (size != GetSystemMetrics(SM_CYMENUCHECK) ||
+        std::find(std::begin(tiletest::kTileSizes), std::end(tiletest::kTileSizes), size) ==
+            std::end(tiletest::kTileSizes)) {
+        GTEST_SKIP() << "the test icons hold no entry of the check mark's size " << size;
+    }
+    const Pixels expected = tiletest::TilesImage(size).pixels;
+    for (const TileFormat& format : tiletest::kTileFormats) {
+        SCOPED_TRACE(format.name);
+        const std::string name = format.name;
+        const std::wstring folder = L"Tiles-" + std::wstring(name.begin(), name.end());
+        CorvalisLibrary library(LibraryCopy(folder, {{L"menu_sync.ico", WORD(format.resource)}}));
+        ASSERT_TRUE(library.loaded());
+        const std::vector<Pixels> items = ItemPixels(library);
+        ASSERT_EQ(items.size(), 4u);
+        EXPECT_EQ(pixeltest::Hex(pixeltest::Image{size, size, items[0]}),
+                  pixeltest::Hex(pixeltest::Image{size, size, expected}));
+    }
+}
+
+// Icon files are looked up beside the library's whole path, never beside a
+// cut one (259 characters of it name an ancestor folder).
+TEST_F(MenuBitmapsTest, ALibraryUnderALongPathLooksBesideItsWholePath) {
+    std::vector<Pixels> fromResource;
+    {
+        CorvalisLibrary library(LibraryCopy(L"Alone", {}));
+        ASSERT_TRUE(library.loaded());
+        fromResource = ItemPixels(library);
+        ASSERT_EQ(fromResource.size(), 4u);
+    }
+    dlltest::LongFolder folder;
+    const std::wstring copy = folder.CopyOfBuilt(L"Corvalis.dll");
+    const std::wstring cut = copy.substr(0, MAX_PATH - 1);
+    const std::wstring cutFolder = cut.substr(0, cut.rfind(L'\\'));
+    ASSERT_NE(cutFolder, folder.path());
+    ASSERT_TRUE(WriteTestFile(cutFolder + L"\\menu_sync.ico", EmbeddedTestFile(kSolidRedIcon)));
+    const std::wstring beside = folder.path() + L"\\menu_sync.ico";
+    ASSERT_TRUE(WriteTestFile(beside, EmbeddedTestFile(tiletest::kTileFormats[0].resource)));
+
+    CorvalisLibrary library(copy);
+    ASSERT_TRUE(library.loaded());
+    const std::vector<Pixels> items = ItemPixels(library);
+    ASSERT_EQ(items.size(), 4u);
+    EXPECT_FALSE(AllPixels(items[0], 0xFFFF0000)) << "the icon file beside the cut path";
+    const int size = GetSystemMetrics(SM_CXMENUCHECK);
+    if (tiletest::LoadIconFile(beside, size)) {
+        EXPECT_GT(CountOf(items[0], 0xFF1A73C8), 0u) << "the icon file beside the library";
+    } else {
+        // LoadImageW opens no file of 260 characters or more (so under Wine,
+        // and on Windows without long paths): the resource stands in.
+        EXPECT_EQ(items[0], fromResource[0]);
+    }
+    for (size_t i = 2; i < 4; ++i) EXPECT_EQ(items[i], fromResource[i]) << i;
 }
 
 }  // namespace

@@ -70,16 +70,6 @@ inline Image IconImage(HICON icon) {
     return GdiBitmapImage(colour.get());
 }
 
-// Bits per pixel of an icon's colour bitmap; 0 without one.
-inline WORD ColourBitCount(HICON icon) {
-    ICONINFO info{};
-    if (!GetIconInfo(icon, &info)) return 0;
-    const ScopedBitmap colour(info.hbmColor);
-    const ScopedBitmap mask(info.hbmMask);
-    BITMAP bitmap{};
-    return colour && GetObjectW(colour.get(), sizeof bitmap, &bitmap) ? bitmap.bmBitsPixel : 0;
-}
-
 // The pixels of a GDI+ bitmap in 32-bit ARGB.
 inline Image BitmapImage(Gdiplus::Bitmap* bitmap) {
     const ScopedBitmapLock locked(bitmap, Gdiplus::ImageLockModeRead, PixelFormat32bppARGB);
@@ -119,13 +109,29 @@ inline ScopedBitmap MakeDib(const Image& image, WORD bitCount) {
     return dib;
 }
 
-// An icon whose colour bitmap is a DIB section of the image.
-inline ScopedIcon MakeIcon(const Image& image, WORD bitCount = 32) {
+// A monochrome mask of width x height whose bit is set (the screen shows
+// through) for the pixels, top row first, that `clear` marks.
+inline ScopedBitmap MakeMask(int width, int height, const std::vector<bool>& clear) {
+    // CreateBitmap takes rows of whole 16-bit words.
+    const size_t stride = (size_t(width) + 15) / 16 * 2;
+    std::vector<uint8_t> bits(stride * height);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            if (clear[size_t(y) * width + x]) bits[y * stride + x / 8] |= uint8_t(0x80 >> (x % 8));
+        }
+    }
+    return ScopedBitmap(CreateBitmap(width, height, 1, 1, bits.data()));
+}
+
+// An icon whose colour bitmap is a DIB section of the image, with a mask that
+// is all clear bits (opaque) unless one is given.
+inline ScopedIcon MakeIcon(const Image& image, WORD bitCount = 32, HBITMAP mask = nullptr) {
     const ScopedBitmap colour = MakeDib(image, bitCount);
-    const ScopedBitmap mask(CreateBitmap(image.width, image.height, 1, 1, nullptr));
+    const ScopedBitmap opaque =
+        MakeMask(image.width, image.height, std::vector<bool>(size_t(image.width) * image.height));
     ICONINFO info{};
     info.fIcon = TRUE;
-    info.hbmMask = mask.get();
+    info.hbmMask = mask ? mask : opaque.get();
     info.hbmColor = colour.get();
     return ScopedIcon(CreateIconIndirect(&info));
 }

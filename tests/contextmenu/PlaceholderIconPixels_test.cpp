@@ -11,11 +11,13 @@
 #include "contextmenu/PlaceholderIcon.h"
 #include "contextmenu/PixelTestSupport.h"
 #include "contextmenu/PlaceholderIconTestSupport.h"
+#include "contextmenu/TileIcons.h"
 
 namespace {
 
 using namespace icontest;
 using namespace pixeltest;
+using namespace tiletest;
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr uint32_t kDisc = 0x96FFFFFF;
@@ -261,10 +263,51 @@ TEST_F(PlaceholderIconPixels, CompositionIsTheFadedShellIconUnderTheRing) {
             EXPECT_LT(grey, 20u) << "grey beyond the seam";
         }
     }
-    // The ring of a negative percent is drawn as nothing and cached all the same.
-    const Image empty = CachedImage(L"-6L");
+    // The ring of a negative percent is drawn as nothing and cached all the
+    // same, under the one key of every negative percent.
+    const Image empty = CachedImage(L"-1L");
     EXPECT_EQ(empty.width, 256);
     EXPECT_EQ(CountOf(empty, 0), empty.pixels.size());
+}
+
+// The icon the shell hands out for the type, for the scope; the shell's own
+// is still fetched.
+class ShellIconStandIn {
+public:
+    explicit ShellIconStandIn(HICON icon) { OverrideShellIcon(icon); }
+    ~ShellIconStandIn() { OverrideShellIcon(nullptr); }
+    ShellIconStandIn(const ShellIconStandIn&) = delete;
+    ShellIconStandIn& operator=(const ShellIconStandIn&) = delete;
+};
+
+// A legacy file-type icon, whose shape lies in its mask alone, gives the same
+// placeholder icon as the same picture with alpha: faded, ring or none.
+TEST_F(PlaceholderIconPixels, IconsOfEveryFormatAreFadedInTheirShape) {
+    const std::wstring selective = dir.Path() + L"\\selective";
+    ASSERT_TRUE(CreateDirectoryW(selective.c_str(), nullptr));
+    MakeSyncRoot(selective, "d4:modei1ee");
+    const std::wstring bare = MakePlaceholder(selective, L"old.doc.mvka", "");
+    const std::wstring ringed = MakePlaceholder(dir.Path(), L"old.doc.mvka", StatusRecord(40));
+    const Image base = Faded(TilesImage(48));
+    for (const TileFormat& format : kTileFormats) {
+        SCOPED_TRACE(format.name);
+        const std::wstring file = dir.Path() + L"\\tiles.ico";
+        ASSERT_TRUE(WriteTileIcon(format, file));
+        const ScopedIcon icon = LoadIconFile(file, 48);
+        ASSERT_TRUE(icon);
+        const ShellIconStandIn standIn(icon.get());
+        for (bool large : {true, false}) {
+            SCOPED_TRACE(large ? "large" : "small");
+            {
+                const ScopedLock lock(&IconCacheLock);
+                EmptyIconCache();
+            }
+            const ScopedIcon withoutRing(ComposePlaceholderIcon(bare, large));
+            EXPECT_EQ(Hex(IconImage(withoutRing.get())), Hex(base));
+            const ScopedIcon withRing(ComposePlaceholderIcon(ringed, large));
+            ExpectRingPixels(IconImage(withRing.get()), base, kLayout48, 40, 1.0);
+        }
+    }
 }
 
 TEST_F(PlaceholderIconPixels, CachedRingIsScaledOntoAnotherSize) {

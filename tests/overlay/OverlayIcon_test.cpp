@@ -11,6 +11,7 @@
 #include "overlay/OverlayDecisions.h"
 #include "overlay/OverlayHandlers.h"
 #include "overlay/OverlayTestSupport.h"
+#include "shellext/ClassIds.h"
 #include "shellext/DllTestSupport.h"
 #include "shellext/Module.h"
 
@@ -186,6 +187,47 @@ TEST_F(OverlayIcon, PathThatDoesNotFit) {
         Answer fits = Ask(object.get(), length + 1);
         EXPECT_EQ(fits.hr, S_OK);
         EXPECT_EQ(fits.file, expected);
+    }
+}
+
+// A copy of the built library under a path of more than 300 characters names
+// that path whole, in a buffer that holds it, and in MAX_PATH characters
+// answers that they are too few: a cut path would name no file.
+TEST(OverlayIconPath, LibraryUnderALongPath) {
+    dlltest::LongFolder folder;
+    const std::wstring copy = folder.CopyOfBuilt(L"Emberlyn.dll");
+    const HandlerIcon& readOnly = kHandlers[1];
+    const std::wstring iconFile = folder.path() + L"\\" + readOnly.file;
+    dlltest::ScopedLibrary library(copy);
+    ASSERT_NE(library.get(), nullptr);
+    using GetClassObjectFn = HRESULT(STDAPICALLTYPE*)(REFCLSID, REFIID, void**);
+    auto getClassObject = library.Export<GetClassObjectFn>("DllGetClassObject");
+    ASSERT_NE(getClassObject, nullptr);
+    ComPtr<IClassFactory> factory;
+    ASSERT_EQ(getClassObject(ClassIdGuid(3), IID_IClassFactory, factory.put_void()), S_OK);
+    ComPtr<IShellIconOverlayIdentifier> handler;
+    ASSERT_EQ(factory->CreateInstance(nullptr, IID_IShellIconOverlayIdentifier, handler.put_void()), S_OK);
+
+    for (bool besideIt : {false, true}) {
+        SCOPED_TRACE(besideIt ? "icon file" : "library");
+        if (besideIt) {
+            ASSERT_TRUE(WriteTestFile(iconFile, EmbeddedTestFile(readOnly.resource)));
+        }
+        const std::wstring expected = besideIt ? iconFile : copy;
+        ASSERT_GT(expected.size(), 300u);
+        std::vector<wchar_t> whole(32768, L'#');
+        int index = kUntouchedIndex;
+        DWORD flags = kUntouchedFlags;
+        EXPECT_EQ(handler->GetOverlayInfo(whole.data(), int(whole.size()), &index, &flags), S_OK);
+        EXPECT_EQ(std::wstring(whole.data()), expected);
+        EXPECT_EQ(index, besideIt ? kUntouchedIndex : readOnly.position);
+        EXPECT_EQ(flags, besideIt ? DWORD(ISIOI_ICONFILE) : DWORD(ISIOI_ICONFILE | ISIOI_ICONINDEX));
+
+        const Answer cut = Ask(handler.get(), MAX_PATH);
+        EXPECT_EQ(cut.hr, HRESULT_FROM_WIN32(ERROR_INSUFFICIENT_BUFFER));
+        EXPECT_EQ(cut.file, L"");
+        EXPECT_EQ(cut.index, kUntouchedIndex);
+        EXPECT_EQ(cut.flags, kUntouchedFlags);
     }
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/Scoped.h"
+#include "fs/util/TestFiles.h"
 #include "shellext/Registration.h"
 #include "shellext/RegistryTestSupport.h"
 
@@ -106,6 +107,33 @@ public:
     const std::wstring& path() const { return path_; }
 
 private:
+    std::wstring path_;
+};
+
+// A folder whose path is longer than 300 characters, removed with all in it
+// at the end. Made with the "\\?\" prefix: without it CreateDirectoryW takes
+// no more than 248 characters.
+class LongFolder {
+public:
+    LongFolder() : top_(L"longpath") {
+        path_ = top_.Path();
+        while (path_.size() <= 300) {
+            path_ += L"\\" + std::wstring(120, L'n');
+            CreateDirectoryW((L"\\\\?\\" + path_).c_str(), nullptr);
+        }
+    }
+
+    const std::wstring& path() const { return path_; }
+    // A copy of the built library `dllName` in this folder; its path.
+    std::wstring CopyOfBuilt(const std::wstring& dllName) const {
+        const std::wstring copy = path_ + L"\\" + dllName;
+        EXPECT_TRUE(CopyFileW((BinFolder() + L"\\" + dllName).c_str(), (L"\\\\?\\" + copy).c_str(), TRUE))
+            << GetLastError();
+        return copy;
+    }
+
+private:
+    TempDir top_;
     std::wstring path_;
 };
 
@@ -205,6 +233,19 @@ inline void CheckNewDllCopy(const std::wstring& stem, KeysFor keysFor) {
     }
 }
 
+// A copy under a path of more than 300 characters registers that whole path.
+inline void CheckLongPathCopy(const std::wstring& stem, KeysFor keysFor) {
+    LongFolder folder;
+    const std::wstring copy = folder.CopyOfBuilt(stem + L".dll");
+    ScopedLibrary library(copy);
+    ASSERT_NE(library.get(), nullptr);
+    auto install = library.Export<DllInstallFn>("DllInstall");
+    ASSERT_EQ(install(TRUE, L""), S_OK);
+    ExpectKeys(keysFor(copy));
+    EXPECT_EQ(install(FALSE, L""), S_OK);
+    ExpectNoKeys(keysFor(copy));
+}
+
 inline DWORD RunProcess(std::wstring commandLine) {
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
@@ -278,6 +319,9 @@ inline void CheckInstallFailsWithoutWriteAccess(const std::wstring& dllName, Key
         dlltest::CheckInstallRoundTrip(stem L".dll", keysFor, {__VA_ARGS__});          \
     }                                                                                  \
     TEST(Suite, NewDllCopyRegistersThePlainName) { dlltest::CheckNewDllCopy(stem, keysFor); } \
+    TEST(Suite, CopyUnderALongPathRegistersItsWholePath) {                             \
+        dlltest::CheckLongPathCopy(stem, keysFor);                                     \
+    }                                                                                  \
     TEST(Suite, Regsvr32InstallsAndUninstalls) {                                       \
         dlltest::CheckRegsvr32(stem L".dll", keysFor);                                 \
     }                                                                                  \
