@@ -159,12 +159,19 @@ inline bool MenuHasCheckOrBitmapStyle(HMENU menu) {
     return GetMenuInfo(menu, &info) && (info.dwStyle & MNS_CHECKORBMP);
 }
 
-// The help text Explorer shows in its status bar for an item.
+// The help text Explorer shows in its status bar for an item, asked for as
+// wide text or as narrow text (UTF-8 bytes); an error in parentheses.
 inline std::wstring HelpText(IContextMenu* menu, UINT offset) {
     wchar_t text[256] = {};
     HRESULT hr =
         menu->GetCommandString(offset, GCS_HELPTEXTW, nullptr, reinterpret_cast<char*>(text), 256);
     return SUCCEEDED(hr) ? std::wstring(text) : L"(" + Hex(uint32_t(hr)) + L")";
+}
+
+inline std::string NarrowHelpText(IContextMenu* menu, UINT offset) {
+    char text[256] = {};
+    HRESULT hr = menu->GetCommandString(offset, GCS_HELPTEXTA, nullptr, text, 256);
+    return SUCCEEDED(hr) ? std::string(text) : "(" + Utf8(Hex(uint32_t(hr))) + ")";
 }
 
 // The user picks the item with this offset from idCmdFirst.

@@ -12,7 +12,6 @@
 #include <shlobj.h>
 
 #include "core/ComPtr.h"
-#include "core/Scoped.h"
 #include "e2e/HostReport.h"
 #include "e2e/ShellRegistry.h"
 
@@ -86,52 +85,5 @@ inline OverlayAnswer AskOverlays(const std::vector<OverlayHandler>& handlers,
     }
     return answer;
 }
-
-// The per-user overlay switch EnableOverlay, put back as it was at the end.
-class ScopedOverlaySwitch {
-public:
-    static constexpr wchar_t kKey[] = L"Software\\Marovek\\Tervane";
-    static constexpr wchar_t kValue[] = L"EnableOverlay";
-
-    ScopedOverlaySwitch() {
-        ScopedRegKey key;
-        if (RegOpenKeyExW(HKEY_CURRENT_USER, kKey, 0, KEY_READ, key.put()) == ERROR_SUCCESS) {
-            DWORD size = sizeof(previous_);
-            existed_ = RegQueryValueExW(key.get(), kValue, nullptr, &previousType_, previous_,
-                                        &size) == ERROR_SUCCESS;
-            previousSize_ = size;
-        }
-    }
-    ~ScopedOverlaySwitch() {
-        ScopedRegKey key;
-        if (RegCreateKeyExW(HKEY_CURRENT_USER, kKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
-                            key.put(), nullptr) != ERROR_SUCCESS) {
-            return;
-        }
-        if (existed_) {
-            RegSetValueExW(key.get(), kValue, 0, previousType_, previous_, previousSize_);
-        } else {
-            RegDeleteValueW(key.get(), kValue);
-        }
-    }
-    ScopedOverlaySwitch(const ScopedOverlaySwitch&) = delete;
-    ScopedOverlaySwitch& operator=(const ScopedOverlaySwitch&) = delete;
-
-    bool Set(bool on) {
-        ScopedRegKey key;
-        const DWORD value = on ? 1 : 0;
-        return RegCreateKeyExW(HKEY_CURRENT_USER, kKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
-                               key.put(), nullptr) == ERROR_SUCCESS &&
-               RegSetValueExW(key.get(), kValue, 0, REG_DWORD,
-                              reinterpret_cast<const BYTE*>(&value),
-                              sizeof(value)) == ERROR_SUCCESS;
-    }
-
-private:
-    bool existed_ = false;
-    DWORD previousType_ = REG_NONE;
-    BYTE previous_[64] = {};
-    DWORD previousSize_ = 0;
-};
 
 }  // namespace explorer

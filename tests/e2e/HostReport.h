@@ -39,6 +39,7 @@ public:
         Line(L"");
         Line(title);
     }
+    // A line shown for the reader and compared with nothing: never marked ok.
     void Info(const std::wstring& text) { Line(text.empty() ? text : L"        " + text); }
 
     // A line the sample folder decides: ok when observed is what was expected.

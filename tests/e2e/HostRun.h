@@ -1,10 +1,12 @@
 // What every part of the host's run shares: the report, the sample folder,
-// where the libraries and the pictures are, and the user's UI language.
+// where the libraries and the pictures are, the user's UI language and the
+// texts the menu must show in it.
 #pragma once
 
 #include <string>
 
 #include "e2e/HostReport.h"
+#include "e2e/MenuTexts.h"
 #include "e2e/ProductFacts.h"
 #include "e2e/SampleFolder.h"
 
@@ -14,7 +16,7 @@ struct HostRun {
     std::wstring binFolder;           // Corvalis.dll and Emberlyn.dll
     std::wstring outFolder;           // report.txt and the pictures
     std::wstring uiLanguage;          // e.g. "de-DE"
-    const product::MenuTexts* texts;  // null: the menu texts are not checked
+    const product::MenuTexts& texts;  // what the menu must show in that language
 
     std::wstring Library(const wchar_t* name) const { return binFolder + L"\\" + name; }
 

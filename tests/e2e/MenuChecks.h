@@ -98,31 +98,25 @@ inline std::wstring ItemText(const ShownMenu& shown, sample::Command command) {
     return std::wstring();
 }
 
-inline std::wstring ExpectedMenu(const HostRun& run, const sample::Selection& selection,
-                                 const ShownMenu& shown) {
+inline std::wstring ExpectedMenu(const HostRun& run, const sample::Selection& selection) {
     std::vector<std::wstring> texts = {L"Open"};
     for (const sample::MenuItem& item : selection.menu) {
-        // Without texts for the UI language, the texts shown are taken as they are.
-        const std::wstring text =
-            run.texts ? run.texts->Of(item.command) : ItemText(shown, item.command);
-        texts.push_back(ShownText(text, item.grayed));
+        texts.push_back(ShownText(run.texts.Of(item.command), item.grayed));
     }
     texts.push_back(L"Properties");
     return MenuLine(texts);
 }
 
 // Everything about the handler's items that the user does not read: the
-// answer of QueryContextMenu, the command ids, the bitmaps, the menu style
-// and the help texts.
+// answer of QueryContextMenu, the command ids, the bitmaps and the menu style.
 inline std::wstring ObservedDetails(const ShownMenu& shown) {
-    std::wstring ids, bitmaps, help = L"help texts are the item texts";
+    std::wstring ids;
     bool everyBitmap = true;
     BITMAP first{};
     bool haveFirst = false;
     for (const explorer::ShownItem& item : shown.items) {
         if (!IsHandlerItem(item)) continue;
-        const UINT offset = item.id - explorer::kFirstHandlerId;
-        ids += L" +" + std::to_wstring(offset);
+        ids += L" +" + std::to_wstring(item.id - explorer::kFirstHandlerId);
         if (!item.bitmap) {
             everyBitmap = false;
         } else if (!haveFirst) {
@@ -133,8 +127,6 @@ inline std::wstring ObservedDetails(const ShownMenu& shown) {
                    item.bitmapInfo.bmBitsPixel != first.bmBitsPixel) {
             everyBitmap = false;
         }
-        const std::wstring text = explorer::HelpText(shown.handler.get(), offset);
-        if (text != item.text) help = L"help text of +" + std::to_wstring(offset) + L" is " + text;
     }
     std::wstring line = L"QueryContextMenu " + Hex(uint32_t(shown.query));
     if (ids.empty()) return line;
@@ -146,10 +138,9 @@ inline std::wstring ObservedDetails(const ShownMenu& shown) {
                 std::to_wstring(first.bmHeight) + L" " + std::to_wstring(first.bmBitsPixel) +
                 L"-bit";
     }
-    line += explorer::MenuHasCheckOrBitmapStyle(shown.menu.get())
-                ? L"; style MNS_CHECKORBMP"
-                : L"; style without MNS_CHECKORBMP";
-    return line + L"; " + help;
+    return line + (explorer::MenuHasCheckOrBitmapStyle(shown.menu.get())
+                       ? L"; style MNS_CHECKORBMP"
+                       : L"; style without MNS_CHECKORBMP");
 }
 
 inline std::wstring ExpectedDetails(const sample::Selection& selection) {
@@ -161,8 +152,34 @@ inline std::wstring ExpectedDetails(const sample::Selection& selection) {
         line += L" +" + std::to_wstring(unsigned(item.command));
     }
     return line + L"; bitmaps " + std::to_wstring(GetSystemMetrics(SM_CXMENUCHECK)) + L"x" +
-           std::to_wstring(GetSystemMetrics(SM_CYMENUCHECK)) +
-           L" 32-bit; style MNS_CHECKORBMP; help texts are the item texts";
+           std::to_wstring(GetSystemMetrics(SM_CYMENUCHECK)) + L" 32-bit; style MNS_CHECKORBMP";
+}
+
+inline void AddHelpEntry(std::wstring& line, unsigned offset, const std::wstring& text) {
+    line += (line.empty() ? L"+" : L", +") + std::to_wstring(offset) + L" \"" + text + L"\"";
+}
+
+// The status-bar text of each of the handler's items, wide and narrow; the
+// narrow one is shown only where it is not the UTF-8 form of the wide one.
+inline std::wstring ObservedHelpTexts(const ShownMenu& shown) {
+    std::wstring line;
+    for (const explorer::ShownItem& item : shown.items) {
+        if (!IsHandlerItem(item)) continue;
+        const UINT offset = item.id - explorer::kFirstHandlerId;
+        const std::wstring wide = explorer::HelpText(shown.handler.get(), offset);
+        const std::string narrow = explorer::NarrowHelpText(shown.handler.get(), offset);
+        AddHelpEntry(line, offset, wide);
+        if (narrow != Utf8(wide)) line += L" narrow \"" + Widen(narrow) + L"\"";
+    }
+    return line.empty() ? L"none" : line;
+}
+
+inline std::wstring ExpectedHelpTexts(const HostRun& run, const sample::Selection& selection) {
+    std::wstring line;
+    for (const sample::MenuItem& item : selection.menu) {
+        AddHelpEntry(line, unsigned(item.command), run.texts.Of(item.command));
+    }
+    return line;
 }
 
 // The user picks one item; the agent's pipe must bring exactly these messages.
@@ -232,14 +249,18 @@ inline void CheckSelection(HostRun& run, const sample::Selection& selection) {
         int(std::count_if(selection.menu.begin(), selection.menu.end(),
                           [](const sample::MenuItem& item) { return !item.grayed; }));
     if (!shown.missing.empty()) {
-        run.report.Missing(shown.missing, 2 + invocations);
+        run.report.Missing(shown.missing, (selection.menu.empty() ? 2 : 3) + invocations);
         return;
     }
     if (shown.dropped != paths) {
         run.report.Check(false, L"the shell's data object carries other paths than the selection");
     }
-    run.report.Compare(L"menu", ObservedMenu(shown), ExpectedMenu(run, selection, shown));
+    run.report.Compare(L"menu", ObservedMenu(shown), ExpectedMenu(run, selection));
     run.report.Compare(L"items", ObservedDetails(shown), ExpectedDetails(selection));
+    if (!selection.menu.empty()) {
+        run.report.Compare(L"help texts (wide, and narrow in UTF-8)", ObservedHelpTexts(shown),
+                           ExpectedHelpTexts(run, selection));
+    }
     for (const sample::MenuItem& item : selection.menu) {
         if (item.grayed) continue;  // the user cannot pick it
         const std::wstring text = ItemText(shown, item.command);

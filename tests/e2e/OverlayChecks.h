@@ -7,6 +7,7 @@
 
 #include "e2e/ExplorerOverlays.h"
 #include "e2e/HostRun.h"
+#include "e2e/OverlaySwitch.h"
 
 namespace overlays {
 

@@ -1,6 +1,5 @@
 // What the two libraries publish to Explorer, as the host expects to find
-// it: the names and class ids of their registry entries, and the menu texts
-// in the languages the host can check.
+// it: the names and class ids of their registry entries and their overlays.
 #pragma once
 
 #include <string>
@@ -43,40 +42,6 @@ inline std::wstring OverlayLabel(sample::Overlay overlay) {
         if (facts.overlay == overlay) return facts.suffix;
     }
     return L"none";
-}
-
-struct MenuTexts {
-    const wchar_t* language;  // the primary language of the UI language tag
-    const wchar_t* sync;
-    const wchar_t* cancel;
-    const wchar_t* removeLocal;
-    const wchar_t* removeAll;
-
-    std::wstring Of(sample::Command command) const {
-        switch (command) {
-        case sample::Command::Sync: return sync;
-        case sample::Command::Cancel: return cancel;
-        case sample::Command::RemoveLocal: return removeLocal;
-        case sample::Command::RemoveAll: return removeAll;
-        }
-        return std::wstring();
-    }
-};
-
-const MenuTexts kMenuTexts[] = {
-    {L"en", L"Sync to this device", L"Cancel receiving", L"Remove from this device",
-     L"Remove from all devices"},
-    {L"de", L"Mit diesem Ger\u00e4t synchronisieren", L"Empfang abbrechen",
-     L"Von diesem Ger\u00e4t entfernen", L"Von allen Ger\u00e4ten entfernen"},
-};
-
-// The texts for a UI language tag such as "de-DE"; null when the host has none.
-inline const MenuTexts* MenuTextsFor(const std::wstring& tag) {
-    const std::wstring primary = tag.substr(0, tag.find(L'-'));
-    for (const MenuTexts& texts : kMenuTexts) {
-        if (primary == texts.language) return &texts;
-    }
-    return nullptr;
 }
 
 }  // namespace product

@@ -137,7 +137,10 @@ int main() {
     if (!options.expectedUiLanguage.empty()) {
         report.Compare(L"UI language", language, options.expectedUiLanguage);
     }
-    if (!run.texts) report.Info(L"no menu texts known for " + language + L": shown, not compared");
+    report.Info(product::FindMenuTexts(language)
+                    ? std::wstring(L"expected menu texts: ") + run.texts.language
+                    : L"expected menu texts: English (the library has no texts for " + language +
+                          L")");
     DescribeSample(run);
 
     report.Section(L"Installation");

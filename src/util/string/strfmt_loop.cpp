@@ -7,6 +7,7 @@
 
 #include "util/string/SocketAddress.h"
 #include "util/string/strfmt_internal.h"
+#include "util/string/strfmt_scan.h"
 
 namespace {
 
@@ -98,7 +99,7 @@ void FormatLoopOf(FormatSink& sink, const CharT* format, FormatArgs& args,
     const CharT* p = format;
     for (;;) {
         const CharT* run = p;
-        while (*p != 0 && *p != '%') ++p;
+        p = LiteralRunEnd(p);
         if (p != run) putLiteral(sink, run, static_cast<size_t>(p - run));
         if (*p == 0) return;
         FormatSpec spec;

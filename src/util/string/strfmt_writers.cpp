@@ -6,6 +6,7 @@
 
 #include "core/StdAfx.h"
 #include "util/string/strfmt_internal.h"
+#include "util/string/strfmt_scan.h"
 
 namespace {
 
@@ -127,9 +128,11 @@ void WriteInteger(FormatSink& sink, uint64_t value, int base, int width, int pre
 }
 
 size_t TextLength(const char* text, int precision) {
-    return precision < 0 ? std::strlen(text) : strnlen(text, static_cast<size_t>(precision));
+    return precision < 0 ? TerminatedLength(text)
+                         : strnlen(text, static_cast<size_t>(precision));
 }
 
 size_t TextLength(const wchar_t* text, int precision) {
-    return precision < 0 ? std::wcslen(text) : wcsnlen(text, static_cast<size_t>(precision));
+    return precision < 0 ? TerminatedLength(text)
+                         : wcsnlen(text, static_cast<size_t>(precision));
 }

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -130,6 +131,45 @@ TEST(Formatter, PrecisionReadsNoFurther) {
     ASSERT_TRUE(bytes.valid());
     EXPECT_EQ(FormatToString("%.6s", bytes.get()), "abcdef");
     EXPECT_EQ(FormatToString("%.3s|%.2s", bytes.get() + 3, bytes.get() + 4), "def|ef");
+}
+
+// Literal runs and texts are scanned in blocks: a '%' or a terminator at any
+// place and alignment is found, and nothing is read past a page that the
+// format or the text does not reach. Each is placed with `slack` units behind
+// its terminator before an inaccessible page, which moves the terminator
+// through every place of a block.
+template <typename CharT>
+void CheckRunsAtEveryPlace() {
+    using Text = std::basic_string<CharT>;
+    const CharT directive[] = {'%', 'd', 0}, value[] = {'7', 0};
+    const CharT stringDirective[] = {'<', '%', 's', '>', 0}, open[] = {'<', 0}, close[] = {'>', 0};
+    auto guard = [](const Text& text, size_t slack) {
+        const Text placed = text + CharT(0) + Text(slack, CharT('z'));
+        return std::make_unique<GuardedBytes>(placed.data(), placed.size() * sizeof(CharT));
+    };
+    for (size_t before = 0; before <= 40; ++before) {
+        const Text run(before, CharT('a'));
+        for (size_t slack = 0; slack <= 16; ++slack) {
+            for (size_t after : {0, 9}) {
+                const Text tail(after, CharT('b'));
+                const auto format = guard(run + directive + tail, slack);
+                ASSERT_TRUE(format->valid());
+                EXPECT_EQ(FormatToString(reinterpret_cast<const CharT*>(format->get()), 7),
+                          run + value + tail)
+                    << "before " << before << ", after " << after << ", slack " << slack;
+            }
+            const auto text = guard(run, slack);
+            ASSERT_TRUE(text->valid());
+            EXPECT_EQ(FormatToString(stringDirective, reinterpret_cast<const CharT*>(text->get())),
+                      open + run + close)
+                << "text of " << before << ", slack " << slack;
+        }
+    }
+}
+
+TEST(Formatter, RunsAndTextsEndAnywhere) {
+    CheckRunsAtEveryPlace<char>();
+    CheckRunsAtEveryPlace<wchar_t>();
 }
 
 TEST(Formatter, FixedSinkLimits) {
