@@ -82,7 +82,7 @@ STDMETHODIMP ShellContextMenu::QueryContextMenu(HMENU menu, UINT indexMenu, UINT
             return E_NOTIMPL;
         }
 
-        const SelectionFacts facts = ExamineSelection(Selection());
+        const SelectionFacts facts = ExamineSelection(selection);
         if (MenuGateOpen(facts)) {
             InsertMenuItems(menu, indexMenu, idCmdFirst, DecideMenuItems(facts));
         } else {
@@ -101,13 +101,14 @@ STDMETHODIMP ShellContextMenu::InvokeCommand(CMINVOKECOMMANDINFO* info) {
         // A string verb is a pointer and never one of the small command ids.
         const MenuItemRecord* item = FindMenuItem(reinterpret_cast<UINT_PTR>(info->lpVerb));
         if (!item) return E_INVALIDARG;
-        return SendAgentRequest(Selection(), item->action);
+        return SendAgentRequest(selection, item->action);
     });
 }
 
 bool ShellContextMenu::TakeSelection() {
     // A count without the names it counts must never outlive a failed request.
     fileCount = 0;
+    selection.Clear();
     medium.reset();
     // Without a data object the answer is that of a failed request.
     HRESULT hr = E_UNEXPECTED;
@@ -116,21 +117,19 @@ bool ShellContextMenu::TakeSelection() {
         hr = dataObject->GetData(&format, medium.put());
     }
     if (FAILED(hr)) medium.clear();
-    // Only a global memory block is a drop list; anything else is not read as one.
-    const bool haveDrop = medium.get().tymed == TYMED_HGLOBAL && medium.get().hGlobal != nullptr;
-    if (FAILED(hr) || !haveDrop) {
+    // Only a global memory block that holds a whole drop list is read as one;
+    // any other block counts as no handle, so nothing of it is shown or sent.
+    DropList names;
+    const bool haveDrop = SUCCEEDED(hr) && medium.get().tymed == TYMED_HGLOBAL &&
+                          ReadDropList(medium.get().hGlobal, names);
+    if (!haveDrop) {
         WriteLog(L"Context menu: GetData failed (%lx); mh : %d", hr, int(haveDrop));
         medium.reset();
         return false;
     }
-    fileCount = DragQueryFileW(static_cast<HDROP>(medium.get().hGlobal), 0xFFFFFFFF, nullptr, 0);
+    selection = std::move(names);
+    fileCount = selection.size();
     return true;
-}
-
-AgentSelection ShellContextMenu::Selection() const {
-    const STGMEDIUM& held = medium.get();
-    return AgentSelection{held.tymed == TYMED_HGLOBAL ? static_cast<HDROP>(held.hGlobal) : nullptr,
-                          fileCount};
 }
 
 STDMETHODIMP ShellContextMenu::GetCommandString(UINT_PTR idCmd, UINT type, UINT* reserved,

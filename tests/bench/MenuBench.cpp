@@ -52,7 +52,8 @@ std::vector<MenuInsert> ExpectedItems(const std::vector<SelectedItem>& items) {
 class MenuReplay {
 public:
     MenuReplay(const std::vector<SelectedItem>& items, const BenchTree& tree, const HBITMAP* bitmaps)
-        : data_(MakeDropDataObject(Paths(items))),
+        : paths_(Paths(items)),
+          data_(MakeDropDataObject(paths_)),
           firstRoot_(items.front().path),
           firstMarker_(MarkerOf(items.front().path)),
           record_(tree.root, tree.owner),
@@ -70,16 +71,12 @@ public:
 
     void Run(HMENU menu) {
         Release();
-        FORMATETC format = {CF_HDROP, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
-        data_->GetData(&format, &medium_);
-        HDROP drop = static_cast<HDROP>(medium_.hGlobal);
-        const UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
+        ReplayTakeDropList(data_.get(), medium_);
         if (HANDLE mutex = OpenMutexW(SYNCHRONIZE, FALSE, L"Global\\pipetervanecmd_KVD")) {
             CloseHandle(mutex);
         }
-        for (UINT i = 0; i < count; ++i) {
-            wchar_t name[MAX_PATH];
-            DragQueryFileW(drop, i, name, MAX_PATH);
+        for (size_t i = 0; i < paths_.size(); ++i) {
+            const wchar_t* name = paths_[i].c_str();
             GetFileAttributesW(name);
             if (i == 0) {
                 firstRoot_.Run();
@@ -119,6 +116,7 @@ private:
         medium_ = STGMEDIUM{};
     }
 
+    std::vector<std::wstring> paths_;  // the names the handler reads out of the block
     ComPtr<IDataObject> data_;
     STGMEDIUM medium_ = {};
     FindRootReplay firstRoot_;
