@@ -1,5 +1,7 @@
 #include "contextmenu/ShellContextMenu.h"
 
+#include <cstddef>
+
 #include "contextmenu/Localization.h"
 #include "shellext/ComBoundary.h"
 #include "shellext/Log.h"
@@ -82,22 +84,26 @@ STDMETHODIMP ShellContextMenu::QueryContextMenu(HMENU menu, UINT indexMenu, UINT
             return E_NOTIMPL;
         }
 
+        const uint32_t rangeEnd = CommandRangeEnd(idCmdFirst, idCmdLast);
         const SelectionFacts facts = ExamineSelection(selection);
         if (MenuGateOpen(facts)) {
-            InsertMenuItems(menu, indexMenu, idCmdFirst, DecideMenuItems(facts));
+            InsertMenuItems(menu, indexMenu, idCmdFirst, rangeEnd, DecideMenuItems(facts));
         } else {
             WriteLog(L"Selective Sync: inSyncFolder(%d) isSelectiveFolder(%d) isOwner(%d)",
                      int(facts.inSyncFolder), int(facts.selective), int(facts.isOwner));
         }
         WriteLog(L"End of menu handler");
-        // One more than the highest command id, whatever was inserted.
-        return MAKE_HRESULT(SEVERITY_SUCCESS, 0, NextCommandId);
+        // The offsets the host's range holds, whatever was inserted.
+        return MAKE_HRESULT(SEVERITY_SUCCESS, 0, rangeEnd);
     });
 }
 
 STDMETHODIMP ShellContextMenu::InvokeCommand(CMINVOKECOMMANDINFO* info) {
     return GuardedCall([&]() -> HRESULT {
-        if (!info) return E_INVALIDARG;
+        // A host's structure may end before the verb: nothing beyond its size is read.
+        if (!info || info->cbSize < offsetof(CMINVOKECOMMANDINFO, lpVerb) + sizeof(info->lpVerb)) {
+            return E_INVALIDARG;
+        }
         // A string verb is a pointer and never one of the small command ids.
         const MenuItemRecord* item = FindMenuItem(reinterpret_cast<UINT_PTR>(info->lpVerb));
         if (!item) return E_INVALIDARG;
@@ -135,6 +141,7 @@ bool ShellContextMenu::TakeSelection() {
 STDMETHODIMP ShellContextMenu::GetCommandString(UINT_PTR idCmd, UINT type, UINT* reserved,
                                                 CHAR* name, UINT cchMax) {
     return GuardedCall([&]() -> HRESULT {
+        if (!name && cchMax != 0) return E_POINTER;
         const MenuItemRecord* item = FindMenuItem(idCmd);
         if (!item) return E_INVALIDARG;
         // The help text is the menu text itself.

@@ -47,7 +47,8 @@ private:
     // ones; false, with nothing held, when there is none or its block is no
     // whole drop list.
     bool TakeSelection();
-    void InsertMenuItems(HMENU menu, UINT position, UINT idCmdFirst,
+    // The choices whose command offsets lie below rangeEnd.
+    void InsertMenuItems(HMENU menu, UINT position, UINT idCmdFirst, uint32_t rangeEnd,
                          const std::vector<MenuChoice>& choices);
     // Three bitmaps, from the icon files beside the library or its icon resources.
     void LoadMenuBitmaps();

@@ -20,6 +20,18 @@ inline Bytes Wide(const std::wstring& text) {
     return Bytes(reinterpret_cast<const char*>(text.data()), text.size() * sizeof(wchar_t));
 }
 
+// The bytes of a text in the ANSI code page, as a narrow list holds it.
+inline Bytes Ansi(const std::wstring& text) {
+    const int size = WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
+                                         nullptr, nullptr);
+    Bytes bytes(size > 0 ? size_t(size) : 0, '\0');
+    if (size > 0) {
+        WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), &bytes[0], size, nullptr,
+                            nullptr);
+    }
+    return bytes;
+}
+
 // A header whose list starts at pFiles (at or behind the header), the bytes
 // between zero, then the list.
 inline Bytes DropBlock(DWORD pFiles, bool wide, const Bytes& list) {

@@ -10,6 +10,7 @@
 #include <shellapi.h>
 
 #include "contextmenu/DropBlockTestSupport.h"
+#include "contextmenu/NoAccessPage.h"
 #include "util/utilexternal.h"
 
 namespace {
@@ -17,32 +18,6 @@ namespace {
 using namespace droptest;
 using namespace std::string_literals;
 using Names = std::vector<std::wstring>;
-
-// Bytes that end right where a no-access page begins, so that a read behind
-// them faults.
-class BytesBeforeNoAccessPage {
-public:
-    explicit BytesBeforeNoAccessPage(const Bytes& bytes) {
-        const size_t page = 4096;
-        const size_t dataPages = (bytes.size() + page - 1) / page + 1;
-        base_ = static_cast<uint8_t*>(
-            VirtualAlloc(nullptr, (dataPages + 1) * page, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
-        if (!base_) return;
-        DWORD old = 0;
-        if (!VirtualProtect(base_ + dataPages * page, page, PAGE_NOACCESS, &old)) return;
-        data_ = base_ + dataPages * page - bytes.size();
-        if (!bytes.empty()) std::memcpy(data_, bytes.data(), bytes.size());
-    }
-    ~BytesBeforeNoAccessPage() { if (base_) VirtualFree(base_, 0, MEM_RELEASE); }
-    BytesBeforeNoAccessPage(const BytesBeforeNoAccessPage&) = delete;
-    BytesBeforeNoAccessPage& operator=(const BytesBeforeNoAccessPage&) = delete;
-
-    const uint8_t* data() const { return data_; }
-
-private:
-    uint8_t* base_ = nullptr;
-    uint8_t* data_ = nullptr;
-};
 
 Names NamesOf(const DropList& list) {
     Names names;
