@@ -173,6 +173,23 @@ ComPtr<IContextMenu> MenuFor(const ShellLibrary& corvalis, const std::vector<Sel
     return menu;
 }
 
+// Menu-check sized bitmaps for a replay's items, as the handler has its own:
+// their owners and their handles by bitmap index.
+struct ReplayBitmaps {
+    std::vector<ScopedBitmap> owners;
+    std::vector<HBITMAP> handles;
+};
+
+std::shared_ptr<ReplayBitmaps> MakeReplayBitmaps() {
+    const int cx = GetSystemMetrics(SM_CXMENUCHECK), cy = GetSystemMetrics(SM_CYMENUCHECK);
+    auto bitmaps = std::make_shared<ReplayBitmaps>();
+    for (int i = 0; i < 3; ++i) {
+        bitmaps->owners.emplace_back(CreateBitmap(cx, cy, 1, 32, nullptr));
+        bitmaps->handles.push_back(bitmaps->owners.back().get());
+    }
+    return bitmaps;
+}
+
 Subject Querying(ComPtr<IContextMenu> menu) {
     return OnFreshMenu([menu](HMENU target) {
         menu->QueryContextMenu(target, 0, kFirstCommand, 0x7FFF, CMF_NORMAL);
@@ -183,14 +200,7 @@ Subject Querying(ComPtr<IContextMenu> menu) {
 
 void RunMenuRows(BenchContext& context, const ShellLibrary& corvalis) {
     context.table.Section("(b) QueryContextMenu / replay of its platform calls");
-    // Menu-check sized bitmaps for the replay's items, as the handler has its own.
-    const int cx = GetSystemMetrics(SM_CXMENUCHECK), cy = GetSystemMetrics(SM_CYMENUCHECK);
-    auto bitmaps = std::make_shared<std::vector<ScopedBitmap>>();
-    auto handles = std::make_shared<std::vector<HBITMAP>>();
-    for (int i = 0; i < 3; ++i) {
-        bitmaps->emplace_back(CreateBitmap(cx, cy, 1, 32, nullptr));
-        handles->push_back(bitmaps->back().get());
-    }
+    const std::shared_ptr<ReplayBitmaps> bitmaps = MakeReplayBitmaps();
 
     const std::vector<SelectedItem>& selection = context.tree.selection;
     for (size_t count : {size_t(1), size_t(10), size_t(100)}) {
@@ -212,7 +222,7 @@ void RunMenuRows(BenchContext& context, const ShellLibrary& corvalis) {
             context.table.Failure(label, difference);
             continue;
         }
-        auto replay = std::make_shared<MenuReplay>(items, context.tree, handles->data());
+        auto replay = std::make_shared<MenuReplay>(items, context.tree, bitmaps->handles.data());
         Subject reference = OnFreshMenu([replay, bitmaps](HMENU target) { replay->Run(target); });
         context.table.Ratio(label, Querying(menu), reference, Goal{1.2, "<= 1.2"});
     }
@@ -224,6 +234,19 @@ void RunMenuRows(BenchContext& context, const ShellLibrary& corvalis) {
     if (ComPtr<IContextMenu> menu = MenuFor(corvalis, eachKind, &why)) {
         context.leaks.push_back({"QueryContextMenu, one item of each kind", Querying(menu)});
     }
+}
+
+ComPtr<IContextMenu> ContextMenuFor(const ShellLibrary& corvalis, const std::vector<SelectedItem>& items,
+                                    std::string* why) {
+    return MenuFor(corvalis, items, why);
+}
+
+Subject QueryingContextMenu(ComPtr<IContextMenu> menu) { return Querying(std::move(menu)); }
+
+Subject QueryContextMenuReplay(const std::vector<SelectedItem>& items, const BenchTree& tree) {
+    const std::shared_ptr<ReplayBitmaps> bitmaps = MakeReplayBitmaps();
+    auto replay = std::make_shared<MenuReplay>(items, tree, bitmaps->handles.data());
+    return OnFreshMenu([replay, bitmaps](HMENU target) { replay->Run(target); });
 }
 
 }  // namespace bench
