@@ -19,8 +19,9 @@ struct SelectionFacts {
 };
 
 // Reads the first item's folder record and classifies the items in selection
-// order, each by its whole name. Stops at the first item when it lies outside a selective folder of
-// the current user; an item whose attributes cannot be read is passed over.
+// order, each by its whole name. Stops at the first item when it lies outside
+// a selective folder of the current user; an item whose attributes cannot be
+// read is passed over.
 SelectionFacts ExamineSelection(const DropList& selection);
 
 // The placeholder file extension ".mvka", in any ASCII case.
