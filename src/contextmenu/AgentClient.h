@@ -6,11 +6,11 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/StdAfx.h"
 
-#include <shellapi.h>
-
+#include "contextmenu/DropList.h"
 #include "util/Bencode.h"
 
 // Which agent the library addresses: 0 any (the user agent first), 1 the user
@@ -26,25 +26,26 @@ enum AgentAction : uint32_t {
     kAgentShare = 7,
 };
 
-// What a request reads of the menu's selection: the shell's drop handle and
-// the number of items it holds. The handle stays owned by the caller.
-struct AgentSelection {
-    HDROP drop;
-    uint32_t fileCount;
-};
-
 // The messages of one request, in the order they are written.
 using AgentRequestQueue = std::unique_ptr<std::deque<std::unique_ptr<BencodedDict>>>;
 
 // The pipe of an agent whose announcing mutex exists, for the scope; empty when none.
 std::wstring GetAgentPipeName(uint32_t scope);
 
-// The universal form of a path on a mapped network drive; any other path unchanged.
-std::wstring ToUncPath(const wchar_t* path);
+// Universal forms of paths through one buffer, which serves every path of a
+// request instead of one block per path.
+class UncPathConverter {
+public:
+    // The universal form of a path on a mapped network drive; any other path unchanged.
+    std::wstring ToUncPath(const wchar_t* path);
 
-// Builds the messages for the selection and hands them to a new worker. Always
-// S_OK: a request that cannot be sent is dropped without a word.
-HRESULT SendAgentRequest(const AgentSelection& selection, uint32_t action);
+private:
+    std::vector<uint8_t> buffer_;  // made at the first path
+};
+
+// Builds the messages for the selected names and hands them to a new worker.
+// Always S_OK: a request that cannot be sent is dropped without a word.
+HRESULT SendAgentRequest(const DropList& selection, uint32_t action);
 
 // Body of the worker: opens the pipe, writes each message as one pipe message,
 // and frees the request. Nothing is read back.

@@ -1,7 +1,5 @@
 #include "contextmenu/AgentClient.h"
 
-#include <vector>
-
 #include <winnetwk.h>
 
 #include "util/utilexternal.h"
@@ -26,14 +24,14 @@ std::wstring GetAgentPipeName(uint32_t scope) {
     return std::wstring();
 }
 
-std::wstring ToUncPath(const wchar_t* path) {
+std::wstring UncPathConverter::ToUncPath(const wchar_t* path) {
     if (path == nullptr) return std::wstring();
     // Heap memory of operator new is aligned for the record's pointer.
-    std::vector<uint8_t> buffer(kUniversalNameBufferSize);
+    if (buffer_.empty()) buffer_.resize(kUniversalNameBufferSize);
     DWORD size = kUniversalNameBufferSize;
-    if (WNetGetUniversalNameW(path, UNIVERSAL_NAME_INFO_LEVEL, buffer.data(), &size) == NO_ERROR &&
+    if (WNetGetUniversalNameW(path, UNIVERSAL_NAME_INFO_LEVEL, buffer_.data(), &size) == NO_ERROR &&
         size != 0) {
-        const auto* info = reinterpret_cast<const UNIVERSAL_NAME_INFOW*>(buffer.data());
+        const auto* info = reinterpret_cast<const UNIVERSAL_NAME_INFOW*>(buffer_.data());
         if (info->lpUniversalName != nullptr) return info->lpUniversalName;
     }
     return path;

@@ -1,7 +1,24 @@
 #include "contextmenu/MenuDecision.h"
 
+#include <algorithm>
+
+namespace {
+
+// The highest id a menu item can carry.
+constexpr uint64_t kLastMenuId = 0xFFFF;
+
+}  // namespace
+
 bool MenuGateOpen(const SelectionFacts& facts) {
     return facts.inSyncFolder && facts.selective && facts.isOwner;
+}
+
+uint32_t CommandRangeEnd(UINT idCmdFirst, UINT idCmdLast) {
+    // In 64 bits, so that no id wraps around.
+    const uint64_t last = std::min<uint64_t>(idCmdLast, kLastMenuId);
+    if (uint64_t(idCmdFirst) + 1 > last) return 0;
+    const uint64_t highestOffset = std::min<uint64_t>(last - idCmdFirst, NextCommandId - 1);
+    return static_cast<uint32_t>(highestOffset + 1);
 }
 
 std::vector<MenuChoice> DecideMenuItems(const SelectionFacts& facts) {

@@ -3,9 +3,11 @@
 
 #include "shellext/Log.h"
 
-void ShellContextMenu::InsertMenuItems(HMENU menu, UINT position, UINT idCmdFirst,
+void ShellContextMenu::InsertMenuItems(HMENU menu, UINT position, UINT idCmdFirst, uint32_t rangeEnd,
                                        const std::vector<MenuChoice>& choices) {
     for (const MenuChoice& choice : choices) {
+        // An id beyond the host's range would be taken for another handler's.
+        if (choice.item->commandId >= rangeEnd) continue;
         WriteLog(L"%s", choice.logText);
         const UINT flags = MF_BYPOSITION | MF_STRING | (choice.grayed ? MF_GRAYED : 0);
         InsertMenuW(menu, position, flags, idCmdFirst + choice.item->commandId,

@@ -28,8 +28,8 @@ bool ExamineFirstItem(const std::wstring& name, SelectionFacts& facts) {
     return facts.selective && facts.isOwner;
 }
 
-void ClassifyItem(const std::wstring& name, SelectionFacts& facts) {
-    if (!IsPlaceholderName(name.c_str())) {
+void ClassifyItem(const wchar_t* name, SelectionFacts& facts) {
+    if (!IsPlaceholderName(name)) {
         facts.anyRegular = true;
         return;
     }
@@ -52,14 +52,11 @@ bool IsPlaceholderName(const wchar_t* name) {
     return true;
 }
 
-SelectionFacts ExamineSelection(const AgentSelection& selection) {
+SelectionFacts ExamineSelection(const DropList& selection) {
     SelectionFacts facts;
-    for (uint32_t i = 0; i < selection.fileCount; ++i) {
-        wchar_t buffer[MAX_PATH] = {};  // an index without a name leaves it untouched
-        DragQueryFileW(selection.drop, i, buffer, MAX_PATH);
-        const std::wstring name(buffer);
-
-        const DWORD attributes = GetFileAttributesW(name.c_str());
+    for (uint32_t i = 0; i < selection.size(); ++i) {
+        const wchar_t* name = selection[i];
+        const DWORD attributes = GetFileAttributesW(name);
         // Passed over unclassified; when it is the first item, no folder is examined.
         if (attributes == INVALID_FILE_ATTRIBUTES) continue;
         if (attributes & FILE_ATTRIBUTE_DIRECTORY) facts.anyFolder = true;

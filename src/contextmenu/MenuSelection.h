@@ -2,7 +2,7 @@
 // which commands to offer.
 #pragma once
 
-#include "contextmenu/AgentClient.h"
+#include "contextmenu/DropList.h"
 
 struct SelectionFacts {
     // Of the first item's synchronised folder.
@@ -19,9 +19,10 @@ struct SelectionFacts {
 };
 
 // Reads the first item's folder record and classifies the items in selection
-// order. Stops at the first item when it lies outside a selective folder of
-// the current user; an item whose attributes cannot be read is passed over.
-SelectionFacts ExamineSelection(const AgentSelection& selection);
+// order, each by its whole name. Stops at the first item when it lies outside
+// a selective folder of the current user; an item whose attributes cannot be
+// read is passed over.
+SelectionFacts ExamineSelection(const DropList& selection);
 
 // The placeholder file extension ".mvka", in any ASCII case.
 bool IsPlaceholderName(const wchar_t* name);

@@ -1,5 +1,7 @@
 #include "contextmenu/ShellContextMenu.h"
 
+#include <cstddef>
+
 #include "contextmenu/Localization.h"
 #include "shellext/ComBoundary.h"
 #include "shellext/Log.h"
@@ -82,32 +84,37 @@ STDMETHODIMP ShellContextMenu::QueryContextMenu(HMENU menu, UINT indexMenu, UINT
             return E_NOTIMPL;
         }
 
-        const SelectionFacts facts = ExamineSelection(Selection());
+        const uint32_t rangeEnd = CommandRangeEnd(idCmdFirst, idCmdLast);
+        const SelectionFacts facts = ExamineSelection(selection);
         if (MenuGateOpen(facts)) {
-            InsertMenuItems(menu, indexMenu, idCmdFirst, DecideMenuItems(facts));
+            InsertMenuItems(menu, indexMenu, idCmdFirst, rangeEnd, DecideMenuItems(facts));
         } else {
             WriteLog(L"Selective Sync: inSyncFolder(%d) isSelectiveFolder(%d) isOwner(%d)",
                      int(facts.inSyncFolder), int(facts.selective), int(facts.isOwner));
         }
         WriteLog(L"End of menu handler");
-        // One more than the highest command id, whatever was inserted.
-        return MAKE_HRESULT(SEVERITY_SUCCESS, 0, NextCommandId);
+        // The offsets the host's range holds, whatever was inserted.
+        return MAKE_HRESULT(SEVERITY_SUCCESS, 0, rangeEnd);
     });
 }
 
 STDMETHODIMP ShellContextMenu::InvokeCommand(CMINVOKECOMMANDINFO* info) {
     return GuardedCall([&]() -> HRESULT {
-        if (!info) return E_INVALIDARG;
+        // A host's structure may end before the verb: nothing beyond its size is read.
+        if (!info || info->cbSize < offsetof(CMINVOKECOMMANDINFO, lpVerb) + sizeof(info->lpVerb)) {
+            return E_INVALIDARG;
+        }
         // A string verb is a pointer and never one of the small command ids.
         const MenuItemRecord* item = FindMenuItem(reinterpret_cast<UINT_PTR>(info->lpVerb));
         if (!item) return E_INVALIDARG;
-        return SendAgentRequest(Selection(), item->action);
+        return SendAgentRequest(selection, item->action);
     });
 }
 
 bool ShellContextMenu::TakeSelection() {
     // A count without the names it counts must never outlive a failed request.
     fileCount = 0;
+    selection.Clear();
     medium.reset();
     // Without a data object the answer is that of a failed request.
     HRESULT hr = E_UNEXPECTED;
@@ -116,26 +123,25 @@ bool ShellContextMenu::TakeSelection() {
         hr = dataObject->GetData(&format, medium.put());
     }
     if (FAILED(hr)) medium.clear();
-    // Only a global memory block is a drop list; anything else is not read as one.
-    const bool haveDrop = medium.get().tymed == TYMED_HGLOBAL && medium.get().hGlobal != nullptr;
-    if (FAILED(hr) || !haveDrop) {
+    // Only a global memory block that holds a whole drop list is read as one;
+    // any other block counts as no handle, so nothing of it is shown or sent.
+    DropList names;
+    const bool haveDrop = SUCCEEDED(hr) && medium.get().tymed == TYMED_HGLOBAL &&
+                          ReadDropList(medium.get().hGlobal, names);
+    if (!haveDrop) {
         WriteLog(L"Context menu: GetData failed (%lx); mh : %d", hr, int(haveDrop));
         medium.reset();
         return false;
     }
-    fileCount = DragQueryFileW(static_cast<HDROP>(medium.get().hGlobal), 0xFFFFFFFF, nullptr, 0);
+    selection = std::move(names);
+    fileCount = selection.size();
     return true;
-}
-
-AgentSelection ShellContextMenu::Selection() const {
-    const STGMEDIUM& held = medium.get();
-    return AgentSelection{held.tymed == TYMED_HGLOBAL ? static_cast<HDROP>(held.hGlobal) : nullptr,
-                          fileCount};
 }
 
 STDMETHODIMP ShellContextMenu::GetCommandString(UINT_PTR idCmd, UINT type, UINT* reserved,
                                                 CHAR* name, UINT cchMax) {
     return GuardedCall([&]() -> HRESULT {
+        if (!name && cchMax != 0) return E_POINTER;
         const MenuItemRecord* item = FindMenuItem(idCmd);
         if (!item) return E_INVALIDARG;
         // The help text is the menu text itself.

@@ -11,6 +11,7 @@
 #include <shlobj.h>
 
 #include "contextmenu/AgentClient.h"
+#include "contextmenu/DropList.h"
 #include "contextmenu/GdiOwners.h"
 #include "contextmenu/MenuDecision.h"
 #include "core/ComPtr.h"
@@ -42,12 +43,12 @@ public:
                             HKEY progId) override;
 
 private:
-    // The drop list of the latest QueryContextMenu and the number of items in it.
-    AgentSelection Selection() const;
-    // Replaces the held drop list with the data object's current one; false,
-    // with nothing held, when there is none.
+    // Replaces the held drop list and its names with the data object's current
+    // ones; false, with nothing held, when there is none or its block is no
+    // whole drop list.
     bool TakeSelection();
-    void InsertMenuItems(HMENU menu, UINT position, UINT idCmdFirst,
+    // The choices whose command offsets lie below rangeEnd.
+    void InsertMenuItems(HMENU menu, UINT position, UINT idCmdFirst, uint32_t rangeEnd,
                          const std::vector<MenuChoice>& choices);
     // Three bitmaps, from the icon files beside the library or its icon resources.
     void LoadMenuBitmaps();
@@ -60,6 +61,9 @@ private:
     uint32_t fileCount = 0;
     std::vector<ScopedBitmap> menuBitmaps;
     ScopedStgMedium medium;
+    // The names of the drop list in `medium`, read once; what the menu decides
+    // on and what a command sends.
+    DropList selection;
     ComPtr<IDataObject> dataObject;
 };
 

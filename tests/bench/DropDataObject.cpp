@@ -76,4 +76,11 @@ ComPtr<IDataObject> MakeDropDataObject(const std::vector<std::wstring>& names) {
     return ComPtr<IDataObject>(new DropDataObject(names));
 }
 
+void ReplayTakeDropList(IDataObject* data, STGMEDIUM& medium) {
+    FORMATETC format = {CF_HDROP, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
+    data->GetData(&format, &medium);
+    if (GlobalSize(medium.hGlobal) < sizeof(DROPFILES)) return;
+    if (GlobalLock(medium.hGlobal)) GlobalUnlock(medium.hGlobal);
+}
+
 }  // namespace bench

@@ -52,7 +52,8 @@ std::vector<MenuInsert> ExpectedItems(const std::vector<SelectedItem>& items) {
 class MenuReplay {
 public:
     MenuReplay(const std::vector<SelectedItem>& items, const BenchTree& tree, const HBITMAP* bitmaps)
-        : data_(MakeDropDataObject(Paths(items))),
+        : paths_(Paths(items)),
+          data_(MakeDropDataObject(paths_)),
           firstRoot_(items.front().path),
           firstMarker_(MarkerOf(items.front().path)),
           record_(tree.root, tree.owner),
@@ -70,16 +71,12 @@ public:
 
     void Run(HMENU menu) {
         Release();
-        FORMATETC format = {CF_HDROP, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
-        data_->GetData(&format, &medium_);
-        HDROP drop = static_cast<HDROP>(medium_.hGlobal);
-        const UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
+        ReplayTakeDropList(data_.get(), medium_);
         if (HANDLE mutex = OpenMutexW(SYNCHRONIZE, FALSE, L"Global\\pipetervanecmd_KVD")) {
             CloseHandle(mutex);
         }
-        for (UINT i = 0; i < count; ++i) {
-            wchar_t name[MAX_PATH];
-            DragQueryFileW(drop, i, name, MAX_PATH);
+        for (size_t i = 0; i < paths_.size(); ++i) {
+            const wchar_t* name = paths_[i].c_str();
             GetFileAttributesW(name);
             if (i == 0) {
                 firstRoot_.Run();
@@ -119,6 +116,7 @@ private:
         medium_ = STGMEDIUM{};
     }
 
+    std::vector<std::wstring> paths_;  // the names the handler reads out of the block
     ComPtr<IDataObject> data_;
     STGMEDIUM medium_ = {};
     FindRootReplay firstRoot_;
@@ -175,6 +173,23 @@ ComPtr<IContextMenu> MenuFor(const ShellLibrary& corvalis, const std::vector<Sel
     return menu;
 }
 
+// Menu-check sized bitmaps for a replay's items, as the handler has its own:
+// their owners and their handles by bitmap index.
+struct ReplayBitmaps {
+    std::vector<ScopedBitmap> owners;
+    std::vector<HBITMAP> handles;
+};
+
+std::shared_ptr<ReplayBitmaps> MakeReplayBitmaps() {
+    const int cx = GetSystemMetrics(SM_CXMENUCHECK), cy = GetSystemMetrics(SM_CYMENUCHECK);
+    auto bitmaps = std::make_shared<ReplayBitmaps>();
+    for (int i = 0; i < 3; ++i) {
+        bitmaps->owners.emplace_back(CreateBitmap(cx, cy, 1, 32, nullptr));
+        bitmaps->handles.push_back(bitmaps->owners.back().get());
+    }
+    return bitmaps;
+}
+
 Subject Querying(ComPtr<IContextMenu> menu) {
     return OnFreshMenu([menu](HMENU target) {
         menu->QueryContextMenu(target, 0, kFirstCommand, 0x7FFF, CMF_NORMAL);
@@ -185,14 +200,7 @@ Subject Querying(ComPtr<IContextMenu> menu) {
 
 void RunMenuRows(BenchContext& context, const ShellLibrary& corvalis) {
     context.table.Section("(b) QueryContextMenu / replay of its platform calls");
-    // Menu-check sized bitmaps for the replay's items, as the handler has its own.
-    const int cx = GetSystemMetrics(SM_CXMENUCHECK), cy = GetSystemMetrics(SM_CYMENUCHECK);
-    auto bitmaps = std::make_shared<std::vector<ScopedBitmap>>();
-    auto handles = std::make_shared<std::vector<HBITMAP>>();
-    for (int i = 0; i < 3; ++i) {
-        bitmaps->emplace_back(CreateBitmap(cx, cy, 1, 32, nullptr));
-        handles->push_back(bitmaps->back().get());
-    }
+    const std::shared_ptr<ReplayBitmaps> bitmaps = MakeReplayBitmaps();
 
     const std::vector<SelectedItem>& selection = context.tree.selection;
     for (size_t count : {size_t(1), size_t(10), size_t(100)}) {
@@ -214,7 +222,7 @@ void RunMenuRows(BenchContext& context, const ShellLibrary& corvalis) {
             context.table.Failure(label, difference);
             continue;
         }
-        auto replay = std::make_shared<MenuReplay>(items, context.tree, handles->data());
+        auto replay = std::make_shared<MenuReplay>(items, context.tree, bitmaps->handles.data());
         Subject reference = OnFreshMenu([replay, bitmaps](HMENU target) { replay->Run(target); });
         context.table.Ratio(label, Querying(menu), reference, Goal{1.2, "<= 1.2"});
     }
@@ -226,6 +234,19 @@ void RunMenuRows(BenchContext& context, const ShellLibrary& corvalis) {
     if (ComPtr<IContextMenu> menu = MenuFor(corvalis, eachKind, &why)) {
         context.leaks.push_back({"QueryContextMenu, one item of each kind", Querying(menu)});
     }
+}
+
+ComPtr<IContextMenu> ContextMenuFor(const ShellLibrary& corvalis, const std::vector<SelectedItem>& items,
+                                    std::string* why) {
+    return MenuFor(corvalis, items, why);
+}
+
+Subject QueryingContextMenu(ComPtr<IContextMenu> menu) { return Querying(std::move(menu)); }
+
+Subject QueryContextMenuReplay(const std::vector<SelectedItem>& items, const BenchTree& tree) {
+    const std::shared_ptr<ReplayBitmaps> bitmaps = MakeReplayBitmaps();
+    auto replay = std::make_shared<MenuReplay>(items, tree, bitmaps->handles.data());
+    return OnFreshMenu([replay, bitmaps](HMENU target) { replay->Run(target); });
 }
 
 }  // namespace bench

@@ -1,7 +1,7 @@
 // The benchmark: what every Explorer call of the two libraries costs, as
 // ratios to the platform calls it must make, measured in the same run.
 //
-//   tool_bench.exe [--short] [--rounds N] [--leak-calls N] [--sections abcde] [--trace]
+//   tool_bench.exe [--short] [--rounds N] [--leak-calls N] [--sections abcdef] [--trace]
 //
 // --short runs every subject a few times only, so that a test can show that
 // the program builds and runs; no timing is ever judged. --trace calls each
@@ -35,7 +35,7 @@ bool ParseArguments(int argc, char** argv, bench::Settings& settings, std::strin
             sections = argv[++i];
         } else {
             std::fprintf(stderr, "usage: tool_bench.exe [--short] [--rounds N] [--leak-calls N] "
-                                 "[--sections abcde] [--trace]\n");
+                                 "[--sections abcdef] [--trace]\n");
             return false;
         }
     }
@@ -46,7 +46,7 @@ bool ParseArguments(int argc, char** argv, bench::Settings& settings, std::strin
 
 int main(int argc, char** argv) {
     bench::Settings settings;
-    std::string sections = "abcde";
+    std::string sections = "abcdef";
     if (!ParseArguments(argc, argv, settings, sections)) return 2;
     auto wanted = [&](char section) { return sections.find(section) != std::string::npos; };
     // Explorer calls its shell extensions on apartment threads.
@@ -81,6 +81,7 @@ int main(int argc, char** argv) {
         if (wanted('d')) bench::RunCoreRows(context);
         // The memory rows watch the subjects of the sections that ran.
         if (wanted('e')) bench::RunMemoryRows(context);
+        if (wanted('f')) bench::RunSelectionRows(context, corvalis);
         table.Summary();
         status = table.failed() ? 1 : 0;
     }

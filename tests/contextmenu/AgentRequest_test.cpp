@@ -13,14 +13,19 @@ namespace {
 
 using Messages = std::vector<std::string>;
 
+DropList Selected(const std::vector<std::wstring>& names) {
+    DropList list;
+    for (const std::wstring& name : names) list.Append(name.data(), name.size());
+    return list;
+}
+
 // Sends a request to the service agent and collects what it reads.
 Messages SendToServiceAgent(const std::vector<std::wstring>& names, uint32_t action) {
     TestMutex announce(kServiceAgentMutex);
     TestAgentPipe pipe(kServiceAgentPipe);
     EXPECT_TRUE(announce.valid() && pipe.valid());
-    TestDropList drop(names);
     PipeScope = 2;
-    EXPECT_EQ(SendAgentRequest(AgentSelection{drop.get(), static_cast<uint32_t>(names.size())}, action), S_OK);
+    EXPECT_EQ(SendAgentRequest(Selected(names), action), S_OK);
     EXPECT_TRUE(pipe.WaitForClient()) << "the worker never connected";
     bool complete = false;
     Messages messages = pipe.ReadMessages(&complete);
@@ -101,9 +106,9 @@ TEST(AgentRequest, BytePipeGetsNothing) {
     TestMutex announce(kServiceAgentMutex);
     TestAgentPipe pipe(kServiceAgentPipe, /*messageMode=*/false);
     ASSERT_TRUE(announce.valid() && pipe.valid());
-    TestDropList drop({L"C:\\A\\b.txt"});
+    const DropList one = Selected({L"C:\\A\\b.txt"});
     PipeScope = 2;
-    ASSERT_EQ(SendAgentRequest(AgentSelection{drop.get(), 1}, 5), S_OK);
+    ASSERT_EQ(SendAgentRequest(one, 5), S_OK);
     ASSERT_TRUE(pipe.WaitForClient());
     bool complete = false;
     EXPECT_EQ(pipe.ReadMessages(&complete), Messages{});
@@ -115,10 +120,10 @@ TEST(AgentRequest, UserAgentAloneIsNotAddressedByTheServiceScope) {
     TestAgentPipe userPipe(kUserAgentPipe);
     TestAgentPipe servicePipe(kServiceAgentPipe);
     ASSERT_TRUE(announce.valid() && userPipe.valid() && servicePipe.valid());
-    TestDropList drop({L"C:\\A\\b.txt"});
+    const DropList one = Selected({L"C:\\A\\b.txt"});
 
     PipeScope = 2;
-    ASSERT_EQ(SendAgentRequest(AgentSelection{drop.get(), 1}, 4), S_OK);
+    ASSERT_EQ(SendAgentRequest(one, 4), S_OK);
     // A worker would have been started before SendAgentRequest returned; give it
     // time to show itself. (This bounds a wait for a fault; it asserts no speed.)
     EXPECT_FALSE(userPipe.WaitForClient(1500));
@@ -126,7 +131,7 @@ TEST(AgentRequest, UserAgentAloneIsNotAddressedByTheServiceScope) {
 
     // The scope that admits the user agent reaches it, with this request only.
     PipeScope = 0;
-    ASSERT_EQ(SendAgentRequest(AgentSelection{drop.get(), 1}, 5), S_OK);
+    ASSERT_EQ(SendAgentRequest(one, 5), S_OK);
     ASSERT_TRUE(userPipe.WaitForClient());
     EXPECT_EQ(userPipe.ReadMessages(), Messages{"d6:actioni5e4:lasti1e4:path10:C:\\A\\b.txte"});
     EXPECT_FALSE(servicePipe.WaitForClient(0));
@@ -135,9 +140,9 @@ TEST(AgentRequest, UserAgentAloneIsNotAddressedByTheServiceScope) {
 TEST(AgentRequest, NoAnnouncedAgentSendsNothing) {
     TestAgentPipe pipe(kServiceAgentPipe);
     ASSERT_TRUE(pipe.valid());
-    TestDropList drop({L"C:\\A\\b.txt"});
+    const DropList one = Selected({L"C:\\A\\b.txt"});
     PipeScope = 2;
-    EXPECT_EQ(SendAgentRequest(AgentSelection{drop.get(), 1}, 3), S_OK);
+    EXPECT_EQ(SendAgentRequest(one, 3), S_OK);
     EXPECT_FALSE(pipe.WaitForClient(1500));
 }
 

@@ -9,7 +9,7 @@
 
 namespace {
 
-typedef HRESULT(__stdcall* SendServiceAgentRequestFn)(HDROP drop, uint32_t fileCount, uint32_t action);
+typedef HRESULT(__stdcall* SendServiceAgentRequestFn)(HGLOBAL drop, uint32_t action);
 
 const wchar_t kLibraryName[] = L"agentunload.dll";
 
@@ -31,7 +31,7 @@ TEST(AgentUnload, RequestOutlivesTheFreedLibrary) {
     auto send = reinterpret_cast<SendServiceAgentRequestFn>(
         reinterpret_cast<void*>(GetProcAddress(library, "SendServiceAgentRequest")));
     ASSERT_NE(send, nullptr);
-    ASSERT_EQ(send(drop.get(), 2, 5), S_OK);
+    ASSERT_EQ(send(drop.get(), 5), S_OK);
     ASSERT_TRUE(FreeLibrary(library));
 
     // Nothing has been read yet, so the worker is still writing (a pipe without

@@ -6,10 +6,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstddef>
 #include <optional>
 #include <thread>
 
 #include "contextmenu/MenuTestSupport.h"
+#include "contextmenu/NoAccessPage.h"
 #include "shellext/ClassIds.h"
 #include "shellext/LogTestSupport.h"
 #include "shellext/Module.h"
@@ -17,6 +19,8 @@
 namespace {
 
 using namespace menutest;
+using namespace droptest;
+using namespace std::string_literals;
 using Messages = std::vector<std::string>;
 using Lines = std::vector<std::wstring>;
 
@@ -189,10 +193,10 @@ TEST_F(ContextMenuTest, OffersTheCommandsTheSelectionCallsFor) {
         AddShellItems(popup.get());
         NewLogLines();
 
-        EXPECT_EQ(menu->QueryContextMenu(popup.get(), 1, kFirst, kFirst + 1, c.flags), c.result);
+        EXPECT_EQ(menu->QueryContextMenu(popup.get(), 1, kFirst, kFirst + 5, c.flags), c.result);
 
-        // Inserted from indexMenu on, between the shell's own items; idCmdLast
-        // (here too small for them) is not consulted.
+        // Inserted from indexMenu on, between the shell's own items; the range
+        // has room for every command and no more.
         std::vector<MenuLine> expected = {{L"Open", 1, false, nullptr}};
         Lines expectedLog = {L"Called context menu"};
         for (Item item : c.items) {
@@ -230,22 +234,41 @@ TEST_F(ContextMenuTest, EveryRequestTakesAFreshDropListAndReleasesTheLast) {
     EXPECT_EQ(data.liveMedia(), 0);
 }
 
-// After a request that gave no drop list, a command acts on no item at all,
-// never on the count of an earlier selection.
+// After a request that gave no drop list, or a block that is none, a command
+// acts on no item at all, never on the count of an earlier selection or on
+// bytes of the block.
 TEST_F(ContextMenuTest, AFailedRequestLeavesNoSelectionBehind) {
     TestMutex agent(kServiceAgentMutex);
+    const std::wstring doc = tree_.Path(L"RW\\doc.txt"), sub = tree_.Path(L"RW\\Sub");
+    // Names that would be offered and sent, were the block read at all.
+    const Bytes listed = WideDropBlock(doc + L'\0' + sub + L"\0\0"s);
+    const wchar_t kNoBlock[] = L"Context menu: GetData failed (0); mh : 0";
     struct Case {
         const char* what;
         TestDataObject::Answer answer;
         bool initialized;
         const wchar_t* logLine;
+        Bytes block;
     } cases[] = {
         {"GetData fails", TestDataObject::Answer::Failure, true,
          L"Context menu: GetData failed (80004005); mh : 0"},
-        {"GetData gives no handle", TestDataObject::Answer::NullHandle, true,
-         L"Context menu: GetData failed (0); mh : 0"},
+        {"GetData gives no handle", TestDataObject::Answer::NullHandle, true, kNoBlock},
         {"no data object", TestDataObject::Answer::DropList, false,
          L"Context menu: GetData failed (8000ffff); mh : 0"},
+        {"a block of no bytes", TestDataObject::Answer::Block, true, kNoBlock, ""},
+        {"a block of three bytes", TestDataObject::Answer::Block, true, kNoBlock, listed.substr(0, 3)},
+        {"a block that is only its header", TestDataObject::Answer::Block, true, kNoBlock,
+         listed.substr(0, sizeof(DROPFILES))},
+        {"pFiles beyond the block", TestDataObject::Answer::Block, true, kNoBlock,
+         WithListAt(listed, 0x7FFFFFF0)},
+        {"pFiles equal to the block's size", TestDataObject::Answer::Block, true, kNoBlock,
+         WithListAt(listed, DWORD(listed.size()))},
+        {"pFiles inside the header", TestDataObject::Answer::Block, true, kNoBlock,
+         WithListAt(listed, sizeof(DROPFILES) - 2)},
+        {"a wide list without its closing NUL", TestDataObject::Answer::Block, true, kNoBlock,
+         WideDropBlock(doc + L'\0' + sub + L'\0')},
+        {"a narrow list without its closing NUL", TestDataObject::Answer::Block, true, kNoBlock,
+         DropBlock(sizeof(DROPFILES), false, Ansi(doc) + '\0' + Ansi(sub) + '\0')},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -257,6 +280,7 @@ TEST_F(ContextMenuTest, AFailedRequestLeavesNoSelectionBehind) {
             ASSERT_EQ(menu->QueryContextMenu(popup.get(), 0, kFirst, kFirst + 10, CMF_NORMAL), kShown);
         }
         data.answer = c.answer;
+        data.block = c.block;
         if (!c.initialized) {
             ASSERT_EQ(Initialize(menu.get(), nullptr), S_OK);
         }
@@ -335,6 +359,129 @@ TEST_F(ContextMenuTest, EachCommandReachesTheAgentWithEverySelectedPath) {
     EXPECT_FALSE(pipe.WaitForClient(1500));
 }
 
+// Every well-formed shape of block: the menu decides on each name whole, and
+// a command sends those same names.
+TEST_F(ContextMenuTest, DecidesOnAndSendsTheSameWholeNames) {
+    TestMutex agent(kServiceAgentMutex);
+    // A folder whose full name is 259 characters, the most a MAX_PATH buffer holds.
+    const std::wstring longFolder = L"RW\\" + std::wstring(259 - tree_.Path(L"RW\\").size(), L'f');
+    ASSERT_EQ(tree_.Path(longFolder).size(), 259u);
+    tree_.Folder(longFolder);
+    tree_.Placeholder(longFolder + L"\\here.mvka", -1);
+    const std::wstring ghost = tree_.Path(longFolder + L"\\ghost.mvka");  // not there
+    const std::wstring here = tree_.Path(longFolder + L"\\here.mvka");
+    const std::wstring longest = tree_.Path(L"RW\\") + std::wstring(32767 - tree_.Path(L"RW\\").size(), L'n');
+    const std::wstring doc = tree_.Path(L"RW\\doc.txt"), sub = tree_.Path(L"RW\\Sub");
+    struct Case {
+        const char* what;
+        Bytes block;
+        std::vector<std::wstring> names;
+        std::vector<Item> items;
+    } cases[] = {
+        {"a missing placeholder in a folder of 259 characters", WideDropBlock(ghost + L"\0\0"s), {ghost}, {}},
+        {"a placeholder in a folder of 259 characters", WideDropBlock(here + L"\0\0"s), {here},
+         {Sync, RemoveAll}},
+        {"a name of 32,767 characters", WideDropBlock(longest + L"\0\0"s), {longest}, {}},
+        {"narrow names", DropBlock(sizeof(DROPFILES), false, Ansi(doc) + '\0' + Ansi(sub) + "\0\0"s),
+         {doc, sub}, {Sync, RemoveLocal, RemoveAll}},
+        {"a list that is only its closing NUL", WideDropBlock(L"\0"s), {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestDataObject data({});
+        data.answer = TestDataObject::Answer::Block;
+        data.block = c.block;
+        ComPtr<IContextMenu> menu = NewMenu();
+        ASSERT_EQ(Initialize(menu.get(), &data), S_OK);
+        ScopedMenu popup;
+        EXPECT_EQ(menu->QueryContextMenu(popup.get(), 0, kFirst, kFirst + 5, CMF_NORMAL), kShown);
+        std::vector<MenuLine> expected;
+        for (Item item : c.items) expected.push_back(LineOf(item));
+        EXPECT_EQ(ReadMenu(popup.get()), expected);
+
+        Messages sent;
+        for (size_t i = 0; i < c.names.size(); ++i) {
+            sent.push_back(PathMessage(3, c.names[i], i + 1 == c.names.size()));
+        }
+        TestAgentPipe pipe(kServiceAgentPipe);
+        EXPECT_EQ(InvokeVerb(menu.get(), 2), S_OK);
+        ASSERT_TRUE(pipe.WaitForClient());
+        EXPECT_EQ(pipe.ReadMessages(), sent);
+    }
+}
+
+// Only ids within the host's range and a menu id's 16 bits, and the answer
+// names the range used; no id ever wraps around.
+TEST_F(ContextMenuTest, InsertsOnlyTheIdsTheHostsRangeHolds) {
+    TestMutex agent(kServiceAgentMutex);
+    // Offers all four commands, offsets 2 to 5.
+    const std::vector<std::wstring> everything = {L"RW\\Sub", L"RW\\half.mvka"};
+    struct Case {
+        UINT first, last;
+        std::vector<UINT> ids;
+        HRESULT result;
+        std::vector<std::wstring> names;
+    } cases[] = {
+        {100, 105, {102, 103, 104, 105}, kShown, everything},
+        {100, 0xFFFFFFFF, {102, 103, 104, 105}, kShown, everything},
+        {100, 103, {102, 103}, MAKE_HRESULT(SEVERITY_SUCCESS, 0, 4), everything},
+        {100, 101, {}, MAKE_HRESULT(SEVERITY_SUCCESS, 0, 2), everything},
+        {100, 100, {}, S_OK, everything},
+        {100, 99, {}, S_OK, everything},
+        {0, 0xFFFF, {2, 3, 4, 5}, kShown, everything},
+        {0xFFF0, 0xFFFFFFFF, {0xFFF2, 0xFFF3, 0xFFF4, 0xFFF5}, kShown, everything},
+        {0xFFFC, 0xFFFFFFFF, {0xFFFE, 0xFFFF}, MAKE_HRESULT(SEVERITY_SUCCESS, 0, 4), everything},
+        {0xFFFF, 0xFFFF, {}, S_OK, everything},
+        {0xFFFFFFFE, 0xFFFFFFFF, {}, S_OK, everything},
+        // The answer is the range's, also when the gate stays closed.
+        {100, 103, {}, MAKE_HRESULT(SEVERITY_SUCCESS, 0, 4), {L"Outside\\x.txt"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << "[" << c.first << ", " << c.last << "]");
+        TestDataObject data(Paths(c.names));
+        ComPtr<IContextMenu> menu = NewMenu();
+        ASSERT_EQ(Initialize(menu.get(), &data), S_OK);
+        ScopedMenu popup;
+        EXPECT_EQ(menu->QueryContextMenu(popup.get(), 0, c.first, c.last, CMF_NORMAL), c.result);
+        std::vector<UINT> ids;
+        for (const MenuLine& line : ReadMenu(popup.get())) ids.push_back(line.id);
+        EXPECT_EQ(ids, c.ids);
+    }
+}
+
+// A host's structure may end before the verb; nothing beyond its size is read.
+TEST_F(ContextMenuTest, AStructureTooSmallForTheVerbIsRefused) {
+    TestMutex agent(kServiceAgentMutex);
+    TestDataObject data(Paths({L"RW\\doc.txt"}));
+    ComPtr<IContextMenu> menu = NewMenu();
+    ASSERT_EQ(Initialize(menu.get(), &data), S_OK);
+    ScopedMenu popup;
+    ASSERT_EQ(menu->QueryContextMenu(popup.get(), 0, kFirst, kFirst + 5, CMF_NORMAL), kShown);
+
+    const DWORD enough = offsetof(CMINVOKECOMMANDINFO, lpVerb) + sizeof(LPCSTR);
+    for (DWORD size : {DWORD(0), DWORD(4), DWORD(8), enough}) {
+        SCOPED_TRACE(size);
+        CMINVOKECOMMANDINFO info = {};
+        info.cbSize = size;
+        info.lpVerb = MAKEINTRESOURCEA(4);
+        // The size field is there whatever it says.
+        BytesBeforeNoAccessPage placed(
+            Bytes(reinterpret_cast<const char*>(&info), std::max<DWORD>(size, sizeof info.cbSize)));
+        TestAgentPipe pipe(kServiceAgentPipe);
+        const HRESULT hr = menu->InvokeCommand(reinterpret_cast<CMINVOKECOMMANDINFO*>(placed.data()));
+        if (size < enough) {
+            EXPECT_EQ(hr, E_INVALIDARG);
+            // A worker would have connected before InvokeCommand returned; give it
+            // time to show itself. (This bounds a wait for a fault; it asserts no speed.)
+            EXPECT_FALSE(pipe.WaitForClient(1500));
+        } else {
+            EXPECT_EQ(hr, S_OK);
+            ASSERT_TRUE(pipe.WaitForClient());
+            EXPECT_EQ(pipe.ReadMessages(), Messages{PathMessage(5, Paths({L"RW\\doc.txt"})[0], true)});
+        }
+    }
+}
+
 TEST_F(ContextMenuTest, HelpTextsAreTheMenuTexts) {
     ComPtr<IContextMenu> menu = NewMenu();
     // What a buffer of 64 characters holds when nothing was written into it.
@@ -378,6 +525,10 @@ TEST_F(ContextMenuTest, HelpTextsAreTheMenuTexts) {
         }
         EXPECT_EQ(text, c.text);
     }
+    // No buffer: refused unless nothing is to be written.
+    EXPECT_EQ(menu->GetCommandString(4, GCS_HELPTEXTW, nullptr, nullptr, 8), E_POINTER);
+    EXPECT_EQ(menu->GetCommandString(4, GCS_HELPTEXTA, nullptr, nullptr, 8), E_POINTER);
+    EXPECT_EQ(menu->GetCommandString(4, GCS_HELPTEXTW, nullptr, nullptr, 0), S_OK);
 }
 
 TEST_F(ContextMenuTest, BothFacesAreOneObject) {

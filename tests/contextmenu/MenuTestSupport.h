@@ -15,23 +15,26 @@
 #include <shlobj.h>
 
 #include "contextmenu/AgentTestAgent.h"
+#include "contextmenu/DropBlockTestSupport.h"
 #include "core/ComPtr.h"
 #include "shellext/SyncTreeTestSupport.h"
 #include "util/utilexternal.h"
 
 namespace menutest {
 
-// The shell's data object of a selection. Every GetData hands out a new
-// CF_HDROP block whose release the object sees, so that a test can tell how
-// many of them a menu still holds.
+// The shell's data object of a selection, or any host's. Every GetData hands
+// out a new CF_HDROP block whose release the object sees, so that a test can
+// tell how many of them a menu still holds.
 class TestDataObject : public IDataObject {
 public:
-    enum class Answer { DropList, Failure, NullHandle };
+    // Block serves `block`'s bytes as they are, whatever they hold.
+    enum class Answer { DropList, Failure, NullHandle, Block };
 
     explicit TestDataObject(std::vector<std::wstring> names) : names_(std::move(names)) {}
     virtual ~TestDataObject() = default;
 
     Answer answer = Answer::DropList;
+    droptest::Bytes block;
     // References other than the test's own one.
     ULONG references() const { return refCount_ - 1; }
     int liveMedia() const { return liveMedia_; }
@@ -52,11 +55,15 @@ public:
         ++getDataCalls_;
         if (answer == Answer::Failure) return E_FAIL;
         if (format->cfFormat != CF_HDROP || !(format->tymed & TYMED_HGLOBAL)) return DV_E_FORMATETC;
-        TestDropList drop(names_);
-        HGLOBAL block = answer == Answer::NullHandle ? nullptr : drop.release();
+        HGLOBAL served = nullptr;
+        if (answer == Answer::Block) {
+            served = droptest::GlobalCopy(block);
+        } else if (answer == Answer::DropList) {
+            served = TestDropList(names_).release();
+        }
         medium->tymed = TYMED_HGLOBAL;
-        medium->hGlobal = block;
-        medium->pUnkForRelease = new MediumRelease(block, liveMedia_);
+        medium->hGlobal = served;
+        medium->pUnkForRelease = new MediumRelease(served, liveMedia_);
         return S_OK;
     }
     STDMETHODIMP GetDataHere(FORMATETC*, STGMEDIUM*) override { return E_NOTIMPL; }

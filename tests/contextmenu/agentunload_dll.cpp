@@ -2,7 +2,9 @@
 // while the request it sent is still on its way.
 #include "contextmenu/AgentClient.h"
 
-extern "C" HRESULT __stdcall SendServiceAgentRequest(HDROP drop, uint32_t fileCount, uint32_t action) {
+extern "C" HRESULT __stdcall SendServiceAgentRequest(HGLOBAL drop, uint32_t action) {
     PipeScope = 2;
-    return SendAgentRequest(AgentSelection{drop, fileCount}, action);
+    DropList names;
+    ReadDropList(drop, names);
+    return SendAgentRequest(names, action);
 }
