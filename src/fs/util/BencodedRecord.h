@@ -12,7 +12,8 @@
 // parser's work (the shell reads records on every paint).
 constexpr uint64_t kMaxRecordSize = 64u << 10;
 
-// The value that the whole content of an open handle holds, read with one read.
-// Of type none when the content is empty, larger than kMaxRecordSize, reads
-// short, cannot be allocated or holds no well-formed list or dictionary.
+// The value that the whole content of an open handle holds, read with one read
+// at the size the handle itself reports. Of type none when the content is
+// empty, larger than kMaxRecordSize, cannot be sized, reads short, cannot be
+// allocated or holds no well-formed list or dictionary.
 BencodedDict ReadBencodedRecord(TervaneHandle& handle);
