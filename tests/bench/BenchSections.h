@@ -26,12 +26,24 @@ struct BenchContext {
     std::vector<LeakCase>& leaks;
 };
 
+// The libraries built once more with the reader of folder records and status
+// streams as it was before it took their size from the handle it reads
+// through (tests/bench/landed/): the rows of (a), (b) and (c) also time them,
+// in the same rounds.
+constexpr wchar_t kLandedEmberlyn[] = L"Emberlyn_landed.dll";
+constexpr wchar_t kLandedCorvalis[] = L"Corvalis_landed.dll";
+constexpr char kLandedReaders[] = "the libraries as landed, sizing each record by its path";
+// The speed that taking the size from the open handle is to bring where a
+// record is read: at least 35 % less time than before.
+constexpr Goal kFasterThanLanded{0.65, "<= 0.65"};
+
 // (a) IsMemberOf of the three overlay handlers against its replay.
-void RunOverlayRows(BenchContext& context, const ShellLibrary& emberlyn);
+void RunOverlayRows(BenchContext& context, const ShellLibrary& emberlyn, const ShellLibrary& landed);
 // (b) QueryContextMenu for 1, 10 and 100 selected items against its replay.
-void RunMenuRows(BenchContext& context, const ShellLibrary& corvalis);
-// (c) Extract of a placeholder, warm against the bare conversion, cold against warm.
-void RunIconRows(BenchContext& context, const ShellLibrary& corvalis);
+void RunMenuRows(BenchContext& context, const ShellLibrary& corvalis, const ShellLibrary& landed);
+// (c) Extract of a placeholder against its replay and the bare conversion,
+// cold against warm.
+void RunIconRows(BenchContext& context, const ShellLibrary& corvalis, const ShellLibrary& landed);
 // (d) The formatter against msvcrt, the record parse against the record read.
 void RunCoreRows(BenchContext& context);
 // (e) Private bytes around many calls of every leak case.

@@ -183,8 +183,10 @@ Subject Querying(ComPtr<IContextMenu> menu) {
 
 }  // namespace
 
-void RunMenuRows(BenchContext& context, const ShellLibrary& corvalis) {
-    context.table.Section("(b) QueryContextMenu / replay of its platform calls");
+void RunMenuRows(BenchContext& context, const ShellLibrary& corvalis, const ShellLibrary& landed) {
+    context.table.Section("(b) QueryContextMenu / replay of its platform calls; before: " +
+                              std::string(kLandedReaders),
+                          true);
     // Menu-check sized bitmaps for the replay's items, as the handler has its own.
     const int cx = GetSystemMetrics(SM_CXMENUCHECK), cy = GetSystemMetrics(SM_CYMENUCHECK);
     auto bitmaps = std::make_shared<std::vector<ScopedBitmap>>();
@@ -216,7 +218,14 @@ void RunMenuRows(BenchContext& context, const ShellLibrary& corvalis) {
         }
         auto replay = std::make_shared<MenuReplay>(items, context.tree, handles->data());
         Subject reference = OnFreshMenu([replay, bitmaps](HMENU target) { replay->Run(target); });
-        context.table.Ratio(label, Querying(menu), reference, Goal{1.2, "<= 1.2"});
+        std::string noLanded;
+        if (ComPtr<IContextMenu> menuBefore = MenuFor(landed, items, &noLanded)) {
+            // A right-click on one item: the record read is most of its time.
+            const Before before{Querying(menuBefore), count == 1 ? kFasterThanLanded : kInformational};
+            context.table.Ratio(label, Querying(menu), reference, Goal{1.2, "<= 1.2"}, Reference::Replay, &before);
+        } else {
+            context.table.Ratio(label, Querying(menu), reference, Goal{1.2, "<= 1.2"});
+        }
     }
 
     // One item of each kind: every way through the handler, at a cost that

@@ -74,9 +74,10 @@ std::string Answer(HRESULT hr) {
 
 }  // namespace
 
-void RunOverlayRows(BenchContext& context, const ShellLibrary& emberlyn) {
+void RunOverlayRows(BenchContext& context, const ShellLibrary& emberlyn, const ShellLibrary& landed) {
     const BenchTree& tree = context.tree;
-    context.table.Section("(a) IsMemberOf / replay of its platform calls");
+    context.table.Section("(a) IsMemberOf / replay of its platform calls; before: " + std::string(kLandedReaders),
+                          true);
     struct PathCase {
         const char* label;
         std::wstring path;
@@ -90,6 +91,9 @@ void RunOverlayRows(BenchContext& context, const ShellLibrary& emberlyn) {
         std::string why;
         ComPtr<IShellIconOverlayIdentifier> overlay = emberlyn.Create<IShellIconOverlayIdentifier>(
             handler.classIndex, IID_IShellIconOverlayIdentifier, &why);
+        std::string noLanded;
+        ComPtr<IShellIconOverlayIdentifier> overlayBefore = landed.Create<IShellIconOverlayIdentifier>(
+            handler.classIndex, IID_IShellIconOverlayIdentifier, &noLanded);
         for (const PathCase& path : paths) {
             const std::string label = std::string(handler.name) + ", " + path.label;
             if (!overlay) {
@@ -118,7 +122,16 @@ void RunOverlayRows(BenchContext& context, const ShellLibrary& emberlyn) {
                 continue;
             }
             Subject ours{[overlay, text] { overlay->IsMemberOf(text.c_str(), 0); }};
-            context.table.Ratio(label, ours, replay, Goal{1.2, "<= 1.2"});
+            // Where a record is read: the folder handlers on a root, the done
+            // handler on a file inside one.
+            const bool readsRecord = handler.folderType != 0 ? path.isRoot : path.path == tree.deepFile;
+            if (overlayBefore && overlayBefore->IsMemberOf(text.c_str(), 0) == answered) {
+                const Before before{Subject{[overlayBefore, text] { overlayBefore->IsMemberOf(text.c_str(), 0); }},
+                                    readsRecord ? kFasterThanLanded : kInformational};
+                context.table.Ratio(label, ours, replay, Goal{1.2, "<= 1.2"}, Reference::Replay, &before);
+            } else {
+                context.table.Ratio(label, ours, replay, Goal{1.2, "<= 1.2"});
+            }
             // The longest way through each of the two algorithms.
             const bool longest = handler.folderType == 2 ? path.isRoot
                                  : handler.folderType == 0 && path.path == tree.deepFile;
