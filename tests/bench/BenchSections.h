@@ -46,6 +46,9 @@ void RunMenuRows(BenchContext& context, const ShellLibrary& corvalis, const Shel
 void RunIconRows(BenchContext& context, const ShellLibrary& corvalis, const ShellLibrary& landed);
 // (d) The formatter against msvcrt, the record parse against the record read.
 void RunCoreRows(BenchContext& context);
+// (d) Reading a record or status stream at the size bound, the parser's worst
+// case, and above it, against the plain read of the same bytes.
+void RunBoundedReadRows(BenchContext& context);
 // (e) Private bytes around many calls of every leak case.
 void RunMemoryRows(BenchContext& context);
 

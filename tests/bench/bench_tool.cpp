@@ -81,7 +81,10 @@ int main(int argc, char** argv) {
         if (wanted('a')) bench::RunOverlayRows(context, emberlyn, emberlynBefore);
         if (wanted('b')) bench::RunMenuRows(context, corvalis, corvalisBefore);
         if (wanted('c')) bench::RunIconRows(context, corvalis, corvalisBefore);
-        if (wanted('d')) bench::RunCoreRows(context);
+        if (wanted('d')) {
+            bench::RunCoreRows(context);
+            bench::RunBoundedReadRows(context);
+        }
         // The memory rows watch the subjects of the sections that ran.
         if (wanted('e')) bench::RunMemoryRows(context);
         table.Summary();
