@@ -162,8 +162,8 @@ void RunIconRows(BenchContext& context, const ShellLibrary& corvalis, const Shel
     auto replay = std::make_shared<ExtractReplay>(context.tree, large, small);
     const Subject warm = Extracting(icon, path);
     const Subject replayed = MakingIcons([gdiplus, replay](IconPair& icons) { replay->Run(icons); });
-    std::string noLanded;
-    if (ComPtr<IExtractIconW> iconBefore = LoadedIcon(landed, path, &noLanded)) {
+    std::string ignored;
+    if (ComPtr<IExtractIconW> iconBefore = LoadedIcon(landed, path, &ignored)) {
         const Before before{Extracting(iconBefore, path), kInformational};
         context.table.Ratio("warm / replay of its platform calls", warm, replayed, Goal{1.2, "<= 1.2"},
                             Reference::Replay, &before);

@@ -218,8 +218,8 @@ void RunMenuRows(BenchContext& context, const ShellLibrary& corvalis, const Shel
         }
         auto replay = std::make_shared<MenuReplay>(items, context.tree, handles->data());
         Subject reference = OnFreshMenu([replay, bitmaps](HMENU target) { replay->Run(target); });
-        std::string noLanded;
-        if (ComPtr<IContextMenu> menuBefore = MenuFor(landed, items, &noLanded)) {
+        std::string ignored;
+        if (ComPtr<IContextMenu> menuBefore = MenuFor(landed, items, &ignored)) {
             // A right-click on one item: the record read is most of its time.
             const Before before{Querying(menuBefore), count == 1 ? kFasterThanLanded : kInformational};
             context.table.Ratio(label, Querying(menu), reference, Goal{1.2, "<= 1.2"}, Reference::Replay, &before);

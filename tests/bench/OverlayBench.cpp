@@ -91,9 +91,9 @@ void RunOverlayRows(BenchContext& context, const ShellLibrary& emberlyn, const S
         std::string why;
         ComPtr<IShellIconOverlayIdentifier> overlay = emberlyn.Create<IShellIconOverlayIdentifier>(
             handler.classIndex, IID_IShellIconOverlayIdentifier, &why);
-        std::string noLanded;
+        std::string ignored;
         ComPtr<IShellIconOverlayIdentifier> overlayBefore = landed.Create<IShellIconOverlayIdentifier>(
-            handler.classIndex, IID_IShellIconOverlayIdentifier, &noLanded);
+            handler.classIndex, IID_IShellIconOverlayIdentifier, &ignored);
         for (const PathCase& path : paths) {
             const std::string label = std::string(handler.name) + ", " + path.label;
             if (!overlay) {
@@ -122,8 +122,8 @@ void RunOverlayRows(BenchContext& context, const ShellLibrary& emberlyn, const S
                 continue;
             }
             Subject ours{[overlay, text] { overlay->IsMemberOf(text.c_str(), 0); }};
-            // Where a record is read: the folder handlers on a root, the done
-            // handler on a file inside one.
+            // Where a record is read: the folder handlers read the path's own,
+            // which only a root has; the done handler its root's.
             const bool readsRecord = handler.folderType != 0 ? path.isRoot : path.path == tree.deepFile;
             if (overlayBefore && overlayBefore->IsMemberOf(text.c_str(), 0) == answered) {
                 const Before before{Subject{[overlayBefore, text] { overlayBefore->IsMemberOf(text.c_str(), 0); }},
