@@ -77,8 +77,9 @@ struct Comparison {
     double ratio;            // median of the per-round ratios
     double ratioLow, ratioHigh;
     // Against the time before a change, when there is one.
-    double beforeMicros;     // per call, in the round of the median ours / before
+    double beforeMicros;     // per call, the median of the rounds
     double beforeRatio;      // median of the per-round ours / before
+    double beforeLow, beforeHigh;
 };
 
 struct Round {
@@ -120,8 +121,15 @@ Comparison Compare(const Subject& ours, const Subject& reference, const Subject*
     Comparison result;
     const Round* middle = nullptr;
     if (before) {
+        // Its own median: the round of the median ours / before need not be
+        // the round whose times the row shows for ours.
+        std::vector<double> times;
+        for (const Round& round : measured) times.push_back(round.before);
+        std::sort(times.begin(), times.end());
+        result.beforeMicros = times[(times.size() - 1) / 2];
         result.beforeRatio = MedianRatio(measured, &Round::beforeRatio, &middle);
-        result.beforeMicros = middle->before;
+        result.beforeLow = measured.front().beforeRatio;
+        result.beforeHigh = measured.back().beforeRatio;
     }
     // The times shown are those of the median round, so that they give its ratio.
     result.ratio = MedianRatio(measured, &Round::ratio, &middle);
@@ -176,7 +184,7 @@ void Table::Section(const std::string& title, bool withBefore) {
     std::printf("\n%s\n", title.c_str());
     std::printf("  %-48s %10s %10s %7s %13s  %-8s %-6s", "", "ours us", "ref us", "ratio",
                 "spread", "goal", "");
-    if (withBefore) std::printf(" | %10s %12s  %-8s", "before us", "ours/before", "goal");
+    if (withBefore) std::printf(" | %10s %11s %13s  %-8s", "before us", "ours/before", "spread", "goal");
     std::printf("\n");
     std::fflush(stdout);
 }
@@ -205,8 +213,10 @@ void Table::Ratio(const std::string& label, const Subject& ours, const Subject& 
     if (before) {
         const char* beforeVerdict =
             before->goal.maxRatio > 0 ? Verdict(figure.beforeRatio <= before->goal.maxRatio) : "";
-        std::printf(" | %10.2f %12.3f  %-8s %s", figure.beforeMicros, figure.beforeRatio, before->goal.text,
-                    beforeVerdict);
+        char beforeSpread[32];
+        std::snprintf(beforeSpread, sizeof beforeSpread, "%.3f-%.3f", figure.beforeLow, figure.beforeHigh);
+        std::printf(" | %10.2f %11.3f %13s  %-8s %s", figure.beforeMicros, figure.beforeRatio, beforeSpread,
+                    before->goal.text, beforeVerdict);
     }
     std::printf("\n");
     std::fflush(stdout);

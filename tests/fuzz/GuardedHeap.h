@@ -17,10 +17,11 @@
 namespace fuzz {
 
 // Blocks asked for so far, and those of them that had to come from the
-// process heap, unguarded, because too many were live at once (a Linux
-// process has room for about 12,000 guarded ones under Wine). Objects
-// (operator new) give way first: a quarter of the room is kept for the C
-// heap's blocks (malloc, calloc, realloc), which hold the readers' bytes and texts.
+// process heap, unguarded, because too many were live at once: under Wine
+// each guarded block is two of the about 65,000 mappings a Linux process may
+// have, so this heap keeps at most 12,000. Objects (operator new) give way
+// first: a quarter of them is kept for the C heap's blocks (malloc, calloc,
+// realloc), which hold the readers' bytes and texts.
 struct HeapCounts {
     uint64_t cHeap, unguardedCHeap;
     uint64_t objects, unguardedObjects;
