@@ -180,16 +180,21 @@ void Table::Title(const std::string& text) {
     std::fflush(stdout);
 }
 
-void Table::Section(const std::string& title, bool withBefore) {
-    std::printf("\n%s\n", title.c_str());
+void Table::Section(const std::string& title) { pendingSection_ = title; }
+
+void Table::SectionHeader(bool withBefore) {
+    if (pendingSection_.empty()) return;
+    std::printf("\n%s\n", pendingSection_.c_str());
     std::printf("  %-48s %10s %10s %7s %13s  %-8s %-6s", "", "ours us", "ref us", "ratio",
                 "spread", "goal", "");
     if (withBefore) std::printf(" | %10s %11s %13s  %-8s", "before us", "ours/before", "spread", "goal");
     std::printf("\n");
     std::fflush(stdout);
+    pendingSection_.clear();
 }
 
 void Table::MemorySection(const std::string& title) {
+    pendingSection_.clear();
     std::printf("\n%s\n", title.c_str());
     std::printf("  %-48s %8s %10s %10s %9s %11s  %-8s %s\n", "", "calls", "before KB", "after KB",
                 "delta KB", "bytes/call", "goal", "");
@@ -198,6 +203,7 @@ void Table::MemorySection(const std::string& title) {
 
 void Table::Ratio(const std::string& label, const Subject& ours, const Subject& reference,
                   const Goal& goal, Reference kind, const Before* before) {
+    SectionHeader(before != nullptr);
     if (settings_.trace) {
         if (kind != Reference::Replay) return;
         TraceOnce(label, ours, reference);
@@ -237,12 +243,14 @@ void Table::Memory(const std::string& label, const Subject& subject, uint32_t ca
 }
 
 void Table::Missing(const std::string& label, const std::string& why) {
+    SectionHeader(false);
     ++missing_;
     std::printf("  %-48s %s\n", label.c_str(), ("n/a: " + why).c_str());
     std::fflush(stdout);
 }
 
 void Table::Failure(const std::string& label, const std::string& why) {
+    SectionHeader(false);
     ++failures_;
     std::printf("  %-48s FAILED: %s\n", label.c_str(), why.c_str());
     std::fflush(stdout);

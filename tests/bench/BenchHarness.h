@@ -59,8 +59,8 @@ public:
     explicit Table(const Settings& settings) : settings_(settings) {}
 
     void Title(const std::string& text);
-    // `withBefore`: the rows also give the time before a change.
-    void Section(const std::string& title, bool withBefore = false);
+    // Printed with the section's first row, whose columns it names.
+    void Section(const std::string& title);
     void MemorySection(const std::string& title);
     // Measures `ours` against `reference` (and against `before`, when given)
     // and prints the row.
@@ -81,8 +81,12 @@ public:
 private:
     // "met" or "MISSED", counted; nothing in a short run.
     const char* Verdict(bool met);
+    // The pending section's title and column names; with `withBefore`, those
+    // of the time before a change too.
+    void SectionHeader(bool withBefore);
 
     const Settings& settings_;
+    std::string pendingSection_;
     int failures_ = 0;
     int missed_ = 0;
     int met_ = 0;

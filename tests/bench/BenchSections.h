@@ -24,31 +24,32 @@ struct BenchContext {
     Table& table;
     const BenchTree& tree;
     std::vector<LeakCase>& leaks;
+    // The libraries built once more with the reader of folder records and
+    // status streams as landed, which sized each record by its path
+    // (tests/bench/landed/): the rows of (a), (b) and (c) time them too, in
+    // the same rounds. Rows have no time before when they do not load.
+    const ShellLibrary& emberlynBefore;
+    const ShellLibrary& corvalisBefore;
 };
 
-// The libraries built once more with the reader of folder records and status
-// streams as it was before it took their size from the handle it reads
-// through (tests/bench/landed/): the rows of (a), (b) and (c) also time them,
-// in the same rounds.
 constexpr wchar_t kLandedEmberlyn[] = L"Emberlyn_landed.dll";
 constexpr wchar_t kLandedCorvalis[] = L"Corvalis_landed.dll";
-constexpr char kLandedReaders[] = "the libraries as landed, sizing each record by its path";
-// The speed that taking the size from the open handle is to bring where a
-// record is read: at least 35 % less time than before.
+// What taking the size from the open handle is to bring where a record is
+// read: at least 35 % less time than before.
 constexpr Goal kFasterThanLanded{0.65, "<= 0.65"};
 
+// (d), after the record parse: reading a record or status stream at the size
+// bound, the parser's worst case, and above it, against the plain read.
+void RunBoundedReadRows(BenchContext& context);
+
 // (a) IsMemberOf of the three overlay handlers against its replay.
-void RunOverlayRows(BenchContext& context, const ShellLibrary& emberlyn, const ShellLibrary& landed);
+void RunOverlayRows(BenchContext& context, const ShellLibrary& emberlyn);
 // (b) QueryContextMenu for 1, 10 and 100 selected items against its replay.
-void RunMenuRows(BenchContext& context, const ShellLibrary& corvalis, const ShellLibrary& landed);
-// (c) Extract of a placeholder against its replay and the bare conversion,
-// cold against warm.
-void RunIconRows(BenchContext& context, const ShellLibrary& corvalis, const ShellLibrary& landed);
+void RunMenuRows(BenchContext& context, const ShellLibrary& corvalis);
+// (c) Extract of a placeholder, warm against the bare conversion, cold against warm.
+void RunIconRows(BenchContext& context, const ShellLibrary& corvalis);
 // (d) The formatter against msvcrt, the record parse against the record read.
 void RunCoreRows(BenchContext& context);
-// (d) Reading a record or status stream at the size bound, the parser's worst
-// case, and above it, against the plain read of the same bytes.
-void RunBoundedReadRows(BenchContext& context);
 // (e) Private bytes around many calls of every leak case.
 void RunMemoryRows(BenchContext& context);
 

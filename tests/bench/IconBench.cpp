@@ -134,10 +134,8 @@ private:
 
 }  // namespace
 
-void RunIconRows(BenchContext& context, const ShellLibrary& corvalis, const ShellLibrary& landed) {
-    context.table.Section("(c) Extract of a placeholder (a large and a small icon); before: " +
-                              std::string(kLandedReaders),
-                          true);
+void RunIconRows(BenchContext& context, const ShellLibrary& corvalis) {
+    context.table.Section("(c) Extract of a placeholder (a large and a small icon)");
     const std::wstring path = context.tree.placeholder;
     std::string why;
     ComPtr<IExtractIconW> icon = LoadedIcon(corvalis, path, &why);
@@ -163,7 +161,7 @@ void RunIconRows(BenchContext& context, const ShellLibrary& corvalis, const Shel
     const Subject warm = Extracting(icon, path);
     const Subject replayed = MakingIcons([gdiplus, replay](IconPair& icons) { replay->Run(icons); });
     std::string ignored;
-    if (ComPtr<IExtractIconW> iconBefore = LoadedIcon(landed, path, &ignored)) {
+    if (ComPtr<IExtractIconW> iconBefore = LoadedIcon(context.corvalisBefore, path, &ignored)) {
         const Before before{Extracting(iconBefore, path), kInformational};
         context.table.Ratio("warm / replay of its platform calls", warm, replayed, Goal{1.2, "<= 1.2"},
                             Reference::Replay, &before);

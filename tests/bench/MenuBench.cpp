@@ -183,10 +183,8 @@ Subject Querying(ComPtr<IContextMenu> menu) {
 
 }  // namespace
 
-void RunMenuRows(BenchContext& context, const ShellLibrary& corvalis, const ShellLibrary& landed) {
-    context.table.Section("(b) QueryContextMenu / replay of its platform calls; before: " +
-                              std::string(kLandedReaders),
-                          true);
+void RunMenuRows(BenchContext& context, const ShellLibrary& corvalis) {
+    context.table.Section("(b) QueryContextMenu / replay of its platform calls");
     // Menu-check sized bitmaps for the replay's items, as the handler has its own.
     const int cx = GetSystemMetrics(SM_CXMENUCHECK), cy = GetSystemMetrics(SM_CYMENUCHECK);
     auto bitmaps = std::make_shared<std::vector<ScopedBitmap>>();
@@ -219,7 +217,7 @@ void RunMenuRows(BenchContext& context, const ShellLibrary& corvalis, const Shel
         auto replay = std::make_shared<MenuReplay>(items, context.tree, handles->data());
         Subject reference = OnFreshMenu([replay, bitmaps](HMENU target) { replay->Run(target); });
         std::string ignored;
-        if (ComPtr<IContextMenu> menuBefore = MenuFor(landed, items, &ignored)) {
+        if (ComPtr<IContextMenu> menuBefore = MenuFor(context.corvalisBefore, items, &ignored)) {
             // A right-click on one item: the record read is most of its time.
             const Before before{Querying(menuBefore), count == 1 ? kFasterThanLanded : kInformational};
             context.table.Ratio(label, Querying(menu), reference, Goal{1.2, "<= 1.2"}, Reference::Replay, &before);

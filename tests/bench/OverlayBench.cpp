@@ -74,10 +74,9 @@ std::string Answer(HRESULT hr) {
 
 }  // namespace
 
-void RunOverlayRows(BenchContext& context, const ShellLibrary& emberlyn, const ShellLibrary& landed) {
+void RunOverlayRows(BenchContext& context, const ShellLibrary& emberlyn) {
     const BenchTree& tree = context.tree;
-    context.table.Section("(a) IsMemberOf / replay of its platform calls; before: " + std::string(kLandedReaders),
-                          true);
+    context.table.Section("(a) IsMemberOf / replay of its platform calls");
     struct PathCase {
         const char* label;
         std::wstring path;
@@ -92,7 +91,7 @@ void RunOverlayRows(BenchContext& context, const ShellLibrary& emberlyn, const S
         ComPtr<IShellIconOverlayIdentifier> overlay = emberlyn.Create<IShellIconOverlayIdentifier>(
             handler.classIndex, IID_IShellIconOverlayIdentifier, &why);
         std::string ignored;
-        ComPtr<IShellIconOverlayIdentifier> overlayBefore = landed.Create<IShellIconOverlayIdentifier>(
+        ComPtr<IShellIconOverlayIdentifier> overlayBefore = context.emberlynBefore.Create<IShellIconOverlayIdentifier>(
             handler.classIndex, IID_IShellIconOverlayIdentifier, &ignored);
         for (const PathCase& path : paths) {
             const std::string label = std::string(handler.name) + ", " + path.label;

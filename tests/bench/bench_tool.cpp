@@ -67,7 +67,7 @@ int main(int argc, char** argv) {
         // Subjects hold objects of the libraries: they go before the libraries do.
         std::vector<bench::LeakCase> leaks;
         bench::Table table(settings);
-        bench::BenchContext context{settings, table, machine.tree, leaks};
+        bench::BenchContext context{settings, table, machine.tree, leaks, emberlynBefore, corvalisBefore};
 
         char title[200];
         std::snprintf(title, sizeof title,
@@ -77,10 +77,12 @@ int main(int argc, char** argv) {
                       settings.shortMode ? "short mode (a few calls, figures meaningless)"
                                          : (std::to_string(settings.rounds) + " rounds").c_str());
         table.Title(title);
+        table.Title("Before: the same call of the libraries as landed, which sized each folder record and "
+                    "status stream by its path (bin/*_landed.dll), in the same rounds.");
 
-        if (wanted('a')) bench::RunOverlayRows(context, emberlyn, emberlynBefore);
-        if (wanted('b')) bench::RunMenuRows(context, corvalis, corvalisBefore);
-        if (wanted('c')) bench::RunIconRows(context, corvalis, corvalisBefore);
+        if (wanted('a')) bench::RunOverlayRows(context, emberlyn);
+        if (wanted('b')) bench::RunMenuRows(context, corvalis);
+        if (wanted('c')) bench::RunIconRows(context, corvalis);
         if (wanted('d')) {
             bench::RunCoreRows(context);
             bench::RunBoundedReadRows(context);
