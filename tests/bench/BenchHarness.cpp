@@ -76,43 +76,65 @@ struct Comparison {
     double referenceMicros;  // per call, in the same round
     double ratio;            // median of the per-round ratios
     double ratioLow, ratioHigh;
+    // Against the time before a change, when there is one.
+    double beforeMicros;     // per call, the median of the rounds
+    double beforeRatio;      // median of the per-round ours / before
+    double beforeLow, beforeHigh;
 };
 
-// Times `ours` against `reference`, interleaved round by round (the order
-// alternates); the trial batches that size the rounds warm both up.
-Comparison Compare(const Subject& ours, const Subject& reference, const Settings& settings) {
-    const int rounds = settings.shortMode ? 1 : settings.rounds;
-    const uint64_t oursCalls = settings.shortMode ? 2 : CallsFor(ours, settings.roundSeconds);
-    const uint64_t referenceCalls =
-        settings.shortMode ? 2 : CallsFor(reference, settings.roundSeconds);
+struct Round {
+    double ours, reference, before;  // microseconds per call
+    double ratio, beforeRatio;       // ours / reference, ours / before
+};
 
-    struct Round {
-        double ours, reference, ratio;  // microseconds per call; ours / reference
-    };
+// The median of the rounds by one of their ratios, and the round it comes from.
+double MedianRatio(std::vector<Round>& rounds, double Round::*ratio, const Round** middle) {
+    std::sort(rounds.begin(), rounds.end(), [ratio](const Round& a, const Round& b) { return a.*ratio < b.*ratio; });
+    *middle = &rounds[(rounds.size() - 1) / 2];
+    return rounds.size() % 2 ? (*middle)->*ratio : ((*middle)->*ratio + rounds[rounds.size() / 2].*ratio) / 2;
+}
+
+// Times `ours` against `reference` (and `before`), interleaved round by round
+// (the order turns each round); the trial batches that size the rounds warm
+// them all up.
+Comparison Compare(const Subject& ours, const Subject& reference, const Subject* before, const Settings& settings) {
+    const int rounds = settings.shortMode ? 1 : settings.rounds;
+    std::vector<const Subject*> subjects = {&ours, &reference};
+    if (before) subjects.push_back(before);
+    std::vector<uint64_t> calls;
+    for (const Subject* subject : subjects) {
+        calls.push_back(settings.shortMode ? 2 : CallsFor(*subject, settings.roundSeconds));
+    }
+
     std::vector<Round> measured;
     for (int round = 0; round < rounds; ++round) {
-        double oursSeconds, referenceSeconds;
-        // Alternating the order keeps a drift of the machine out of the ratio.
-        if (round % 2 == 0) {
-            oursSeconds = TimeCalls(ours, oursCalls);
-            referenceSeconds = TimeCalls(reference, referenceCalls);
-        } else {
-            referenceSeconds = TimeCalls(reference, referenceCalls);
-            oursSeconds = TimeCalls(ours, oursCalls);
+        double perCall[3] = {0, 0, 0};
+        // Turning the order keeps a drift of the machine out of the ratios.
+        for (size_t k = 0; k < subjects.size(); ++k) {
+            const size_t i = (round % 2 ? subjects.size() - 1 - k : k + size_t(round)) % subjects.size();
+            perCall[i] = TimeCalls(*subjects[i], calls[i]) / static_cast<double>(calls[i]) * 1e6;
         }
-        const double oursPerCall = oursSeconds / static_cast<double>(oursCalls) * 1e6;
-        const double referencePerCall = referenceSeconds / static_cast<double>(referenceCalls) * 1e6;
-        measured.push_back({oursPerCall, referencePerCall, oursPerCall / std::max(referencePerCall, 1e-9)});
+        const double ratio = perCall[0] / std::max(perCall[1], 1e-9);
+        const double beforeRatio = before ? perCall[0] / std::max(perCall[2], 1e-9) : 0;
+        measured.push_back({perCall[0], perCall[1], perCall[2], ratio, beforeRatio});
     }
-    std::sort(measured.begin(), measured.end(),
-              [](const Round& a, const Round& b) { return a.ratio < b.ratio; });
-    // The times shown are those of the median round, so that they give its ratio.
-    const Round& median = measured[(measured.size() - 1) / 2];
     Comparison result;
-    result.oursMicros = median.ours;
-    result.referenceMicros = median.reference;
-    result.ratio = measured.size() % 2 ? median.ratio
-                                       : (median.ratio + measured[measured.size() / 2].ratio) / 2;
+    const Round* middle = nullptr;
+    if (before) {
+        // Its own median: the round of the median ours / before need not be
+        // the round whose times the row shows for ours.
+        std::vector<double> times;
+        for (const Round& round : measured) times.push_back(round.before);
+        std::sort(times.begin(), times.end());
+        result.beforeMicros = times[(times.size() - 1) / 2];
+        result.beforeRatio = MedianRatio(measured, &Round::beforeRatio, &middle);
+        result.beforeLow = measured.front().beforeRatio;
+        result.beforeHigh = measured.back().beforeRatio;
+    }
+    // The times shown are those of the median round, so that they give its ratio.
+    result.ratio = MedianRatio(measured, &Round::ratio, &middle);
+    result.oursMicros = middle->ours;
+    result.referenceMicros = middle->reference;
     result.ratioLow = measured.front().ratio;
     result.ratioHigh = measured.back().ratio;
     return result;
@@ -158,14 +180,21 @@ void Table::Title(const std::string& text) {
     std::fflush(stdout);
 }
 
-void Table::Section(const std::string& title) {
-    std::printf("\n%s\n", title.c_str());
-    std::printf("  %-48s %10s %10s %7s %13s  %-8s %s\n", "", "ours us", "ref us", "ratio",
+void Table::Section(const std::string& title) { pendingSection_ = title; }
+
+void Table::SectionHeader(bool withBefore) {
+    if (pendingSection_.empty()) return;
+    std::printf("\n%s\n", pendingSection_.c_str());
+    std::printf("  %-48s %10s %10s %7s %13s  %-8s %-6s", "", "ours us", "ref us", "ratio",
                 "spread", "goal", "");
+    if (withBefore) std::printf(" | %10s %11s %13s  %-8s", "before us", "ours/before", "spread", "goal");
+    std::printf("\n");
     std::fflush(stdout);
+    pendingSection_.clear();
 }
 
 void Table::MemorySection(const std::string& title) {
+    pendingSection_.clear();
     std::printf("\n%s\n", title.c_str());
     std::printf("  %-48s %8s %10s %10s %9s %11s  %-8s %s\n", "", "calls", "before KB", "after KB",
                 "delta KB", "bytes/call", "goal", "");
@@ -173,18 +202,29 @@ void Table::MemorySection(const std::string& title) {
 }
 
 void Table::Ratio(const std::string& label, const Subject& ours, const Subject& reference,
-                  const Goal& goal) {
+                  const Goal& goal, Reference kind, const Before* before) {
+    SectionHeader(before != nullptr);
     if (settings_.trace) {
+        if (kind != Reference::Replay) return;
         TraceOnce(label, ours, reference);
         std::printf("  %-48s traced\n", label.c_str());
         return;
     }
-    const Comparison figure = Compare(ours, reference, settings_);
+    const Comparison figure = Compare(ours, reference, before ? &before->subject : nullptr, settings_);
     const char* verdict = goal.maxRatio > 0 ? Verdict(figure.ratio <= goal.maxRatio) : "";
     char spread[32];
     std::snprintf(spread, sizeof spread, "%.3f-%.3f", figure.ratioLow, figure.ratioHigh);
-    std::printf("  %-48s %10.2f %10.2f %7.3f %13s  %-8s %s\n", label.c_str(), figure.oursMicros,
+    std::printf("  %-48s %10.2f %10.2f %7.3f %13s  %-8s %-6s", label.c_str(), figure.oursMicros,
                 figure.referenceMicros, figure.ratio, spread, goal.text, verdict);
+    if (before) {
+        const char* beforeVerdict =
+            before->goal.maxRatio > 0 ? Verdict(figure.beforeRatio <= before->goal.maxRatio) : "";
+        char beforeSpread[32];
+        std::snprintf(beforeSpread, sizeof beforeSpread, "%.3f-%.3f", figure.beforeLow, figure.beforeHigh);
+        std::printf(" | %10.2f %11.3f %13s  %-8s %s", figure.beforeMicros, figure.beforeRatio, beforeSpread,
+                    before->goal.text, beforeVerdict);
+    }
+    std::printf("\n");
     std::fflush(stdout);
 }
 
@@ -203,12 +243,14 @@ void Table::Memory(const std::string& label, const Subject& subject, uint32_t ca
 }
 
 void Table::Missing(const std::string& label, const std::string& why) {
+    SectionHeader(false);
     ++missing_;
     std::printf("  %-48s %s\n", label.c_str(), ("n/a: " + why).c_str());
     std::fflush(stdout);
 }
 
 void Table::Failure(const std::string& label, const std::string& why) {
+    SectionHeader(false);
     ++failures_;
     std::printf("  %-48s FAILED: %s\n", label.c_str(), why.c_str());
     std::fflush(stdout);

@@ -41,6 +41,17 @@ struct Goal {
 };
 constexpr Goal kInformational{0.0, "info"};
 
+// What a row's reference is. Only a replay makes the same platform calls as
+// ours, so only replay rows are traced for scripts/bench-calls.
+enum class Reference { Replay, Other };
+
+// The same call as it was before a change, timed in the same rounds as ours
+// and its reference; the row then also gives ours / before.
+struct Before {
+    Subject subject;
+    Goal goal;
+};
+
 // The table, printed as it is measured.
 class Table {
 public:
@@ -48,10 +59,13 @@ public:
     explicit Table(const Settings& settings) : settings_(settings) {}
 
     void Title(const std::string& text);
+    // Printed with the section's first row, whose columns it names.
     void Section(const std::string& title);
     void MemorySection(const std::string& title);
-    // Measures `ours` against `reference` and prints the row.
-    void Ratio(const std::string& label, const Subject& ours, const Subject& reference, const Goal& goal);
+    // Measures `ours` against `reference` (and against `before`, when given)
+    // and prints the row.
+    void Ratio(const std::string& label, const Subject& ours, const Subject& reference, const Goal& goal,
+               Reference kind = Reference::Replay, const Before* before = nullptr);
     // Measures the private bytes around the subject's calls (the set number
     // of them divided by `callsDivisor`) and prints the row.
     void Memory(const std::string& label, const Subject& subject, uint32_t callsDivisor);
@@ -67,8 +81,12 @@ public:
 private:
     // "met" or "MISSED", counted; nothing in a short run.
     const char* Verdict(bool met);
+    // The pending section's title and column names; with `withBefore`, those
+    // of the time before a change too.
+    void SectionHeader(bool withBefore);
 
     const Settings& settings_;
+    std::string pendingSection_;
     int failures_ = 0;
     int missed_ = 0;
     int met_ = 0;

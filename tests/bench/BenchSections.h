@@ -28,7 +28,23 @@ struct BenchContext {
     Table& table;
     const BenchTree& tree;
     std::vector<LeakCase>& leaks;
+    // The libraries built once more with the reader of folder records and
+    // status streams as landed, which sized each record by its path
+    // (tests/bench/landed/): the rows of (a), (b) and (c) time them too, in
+    // the same rounds. Rows have no time before when they do not load.
+    const ShellLibrary& emberlynBefore;
+    const ShellLibrary& corvalisBefore;
 };
+
+constexpr wchar_t kLandedEmberlyn[] = L"Emberlyn_landed.dll";
+constexpr wchar_t kLandedCorvalis[] = L"Corvalis_landed.dll";
+// What taking the size from the open handle is to bring where a record is
+// read: at least 35 % less time than before.
+constexpr Goal kFasterThanLanded{0.65, "<= 0.65"};
+
+// (d), after the record parse: reading a record or status stream at the size
+// bound, the parser's worst case, and above it, against the plain read.
+void RunBoundedReadRows(BenchContext& context);
 
 // (a) IsMemberOf of the three overlay handlers against its replay.
 void RunOverlayRows(BenchContext& context, const ShellLibrary& emberlyn);

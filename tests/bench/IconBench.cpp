@@ -1,7 +1,7 @@
 // (c) Extract of a placeholder, which Explorer calls for every placeholder it
 // shows (the handler tells it not to cache the icon): with a warm cache
-// against the bare conversion of icons of the same sizes, and cold against
-// warm.
+// against the replay of its platform calls and against the bare conversion
+// of icons of the same sizes, and cold against warm.
 #include <memory>
 
 #include "core/StdAfx.h"
@@ -10,8 +10,8 @@
 #include <shlwapi.h>
 
 #include "bench/BenchSections.h"
+#include "bench/IconReplay.h"
 #include "bench/PlatformReplay.h"
-#include "contextmenu/IconConversion.h"
 
 namespace bench {
 
@@ -86,31 +86,6 @@ private:
     ULONG_PTR token_ = 0;
 };
 
-BitmapPtr NewArgbBitmap(SIZE size) {
-    return BitmapPtr(new Gdiplus::Bitmap(size.cx, size.cy, PixelFormat32bppARGB));
-}
-
-// What the cache holds for one icon size: a faded base and a drawn ring.
-struct CachedPictures {
-    explicit CachedPictures(SIZE size) : base(NewArgbBitmap(size)), ring(NewArgbBitmap(size)) {
-        const INT w = size.cx, h = size.cy;
-        {
-            Gdiplus::Graphics graphics(base.get());
-            Gdiplus::SolidBrush faded(Gdiplus::Color(255, 223, 223, 255));
-            graphics.FillRectangle(&faded, w / 8, 0, w * 3 / 4, h);
-        }
-        Gdiplus::Graphics graphics(ring.get());
-        Gdiplus::SolidBrush disc(Gdiplus::Color(150, 255, 255, 255));
-        graphics.FillEllipse(&disc, INT(w * 0.14f), INT(w * 0.14f), INT(h * 0.7f), INT(h * 0.7f));
-        Gdiplus::Pen grey(Gdiplus::Color(255, 179, 179, 179), Gdiplus::REAL(INT(h * 0.0625f)));
-        Gdiplus::Pen blue(Gdiplus::Color(255, 0, 195, 255), Gdiplus::REAL(INT(h * 0.0625f) * 1.5));
-        const INT at = INT(w * 0.21f), across = INT(h * 0.56f);
-        graphics.DrawEllipse(&grey, at, at, across, across);
-        graphics.DrawArc(&blue, at, at, across, across, -92.0f, 144.0f);
-    }
-    BitmapPtr base, ring;
-};
-
 // Extract with a warm cache as the platform sees it, for the placeholder at
 // 40 %: per icon the status read, the root and its record (all read anew on
 // every call), then a copy of the cached base, the cached ring drawn over
@@ -130,16 +105,16 @@ public:
     }
 
     void Drawing(IconPair& icons) const {
-        icons.large = DrawOneIcon(large_);
-        icons.small = DrawOneIcon(small_);
+        icons.large = ReplayCachedComposition(large_);
+        icons.small = ReplayCachedComposition(small_);
     }
 
     void Run(IconPair& icons) const {
         PathFindExtensionW(path_.c_str());
         ReadsOfOneIcon();
-        icons.large = DrawOneIcon(large_);
+        icons.large = ReplayCachedComposition(large_);
         ReadsOfOneIcon();
-        icons.small = DrawOneIcon(small_);
+        icons.small = ReplayCachedComposition(small_);
     }
 
 private:
@@ -148,17 +123,6 @@ private:
         PathFindExtensionW(path_.c_str());
         roots_.Run();
         record_.Run();
-    }
-
-    static HICON DrawOneIcon(const CachedPictures& pictures) {
-        Gdiplus::Bitmap* base = pictures.base.get();
-        const INT w = INT(base->GetWidth()), h = INT(base->GetHeight());
-        BitmapPtr copy(base->Clone(0, 0, w, h, base->GetPixelFormat()));
-        {
-            Gdiplus::Graphics graphics(copy.get());
-            graphics.DrawImage(pictures.ring.get(), Gdiplus::Rect(0, 0, w, h));
-        }
-        return BitmapToIcon(copy.get());
     }
 
     std::wstring path_;
@@ -176,6 +140,7 @@ void RunIconRows(BenchContext& context, const ShellLibrary& corvalis) {
     std::string why;
     ComPtr<IExtractIconW> icon = LoadedIcon(corvalis, path, &why);
     if (!icon) {
+        context.table.Missing("warm / replay of its platform calls", why);
         context.table.Missing("warm / bare BitmapToIcon of the same sizes", why);
         context.table.Missing("cold / warm", why);
         return;
@@ -192,27 +157,33 @@ void RunIconRows(BenchContext& context, const ShellLibrary& corvalis) {
     }
 
     auto gdiplus = std::make_shared<GdiplusSession>();
-    auto bitmaps = std::make_shared<std::pair<BitmapPtr, BitmapPtr>>(NewArgbBitmap(large),
-                                                                     NewArgbBitmap(small));
-    const Subject bare = MakingIcons([gdiplus, bitmaps](IconPair& icons) {
-        icons.large = BitmapToIcon(bitmaps->first.get());
-        icons.small = BitmapToIcon(bitmaps->second.get());
-    });
     auto replay = std::make_shared<ExtractReplay>(context.tree, large, small);
-
     const Subject warm = Extracting(icon, path);
+    const Subject replayed = MakingIcons([gdiplus, replay](IconPair& icons) { replay->Run(icons); });
+    std::string ignored;
+    if (ComPtr<IExtractIconW> iconBefore = LoadedIcon(context.corvalisBefore, path, &ignored)) {
+        const Before before{Extracting(iconBefore, path), kInformational};
+        context.table.Ratio("warm / replay of its platform calls", warm, replayed, Goal{1.2, "<= 1.2"},
+                            Reference::Replay, &before);
+    } else {
+        context.table.Ratio("warm / replay of its platform calls", warm, replayed, Goal{1.2, "<= 1.2"});
+    }
+
+    // The conversion alone of two bitmaps of the same sizes, in its platform calls.
+    auto bitmaps = std::make_shared<std::pair<FlatBitmap, FlatBitmap>>(NewArgbBitmap(large), NewArgbBitmap(small));
+    const Subject bare = MakingIcons([gdiplus, bitmaps](IconPair& icons) {
+        icons.large = ReplayBitmapToIcon(bitmaps->first.get());
+        icons.small = ReplayBitmapToIcon(bitmaps->second.get());
+    });
     const std::string sizes = std::to_string(large.cx) + " and " + std::to_string(small.cx) + " px";
-    context.table.Ratio("warm / bare BitmapToIcon, " + sizes, warm, bare, Goal{1.5, "<= 1.5"});
-    // Where the time of a warm call goes: the calls it must make, and within
-    // them the reads that the placeholder's status and folder record take anew.
-    context.table.Ratio("warm / replay of its platform calls", warm,
-                        MakingIcons([gdiplus, replay](IconPair& icons) { replay->Run(icons); }),
-                        kInformational);
+    context.table.Ratio("warm / bare BitmapToIcon, " + sizes, warm, bare, Goal{1.5, "<= 1.5"}, Reference::Other);
+    // Where the time of a warm call goes: within its platform calls, the
+    // reads that the placeholder's status and folder record take anew.
     context.table.Ratio("  replay: status, root and record reads / warm",
-                        Subject{[gdiplus, replay] { replay->Reads(); }}, warm, kInformational);
+                        Subject{[gdiplus, replay] { replay->Reads(); }}, warm, kInformational, Reference::Other);
     context.table.Ratio("  replay: copy, ring and conversion / warm",
-                        MakingIcons([gdiplus, replay](IconPair& icons) { replay->Drawing(icons); }),
-                        warm, kInformational);
+                        MakingIcons([gdiplus, replay](IconPair& icons) { replay->Drawing(icons); }), warm,
+                        kInformational, Reference::Other);
 
     // Any handler's destruction empties the cache that all of them share.
     Subject cold = Extracting(icon, path);
@@ -220,7 +191,7 @@ void RunIconRows(BenchContext& context, const ShellLibrary& corvalis) {
         std::string ignored;
         LoadedIcon(corvalis, path, &ignored);
     };
-    context.table.Ratio("cold / warm", cold, warm, kInformational);
+    context.table.Ratio("cold / warm", cold, warm, kInformational, Reference::Other);
     // Each Extract makes and frees icons of 256 KB: a kept one shows within
     // a tenth of the calls.
     context.leaks.push_back({"Extract, warm cache", warm, 10});

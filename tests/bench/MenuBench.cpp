@@ -224,7 +224,14 @@ void RunMenuRows(BenchContext& context, const ShellLibrary& corvalis) {
         }
         auto replay = std::make_shared<MenuReplay>(items, context.tree, bitmaps->handles.data());
         Subject reference = OnFreshMenu([replay, bitmaps](HMENU target) { replay->Run(target); });
-        context.table.Ratio(label, Querying(menu), reference, Goal{1.2, "<= 1.2"});
+        std::string ignored;
+        if (ComPtr<IContextMenu> menuBefore = MenuFor(context.corvalisBefore, items, &ignored)) {
+            // A right-click on one item: the record read is most of its time.
+            const Before before{Querying(menuBefore), count == 1 ? kFasterThanLanded : kInformational};
+            context.table.Ratio(label, Querying(menu), reference, Goal{1.2, "<= 1.2"}, Reference::Replay, &before);
+        } else {
+            context.table.Ratio(label, Querying(menu), reference, Goal{1.2, "<= 1.2"});
+        }
     }
 
     // One item of each kind: every way through the handler, at a cost that

@@ -90,6 +90,9 @@ void RunOverlayRows(BenchContext& context, const ShellLibrary& emberlyn) {
         std::string why;
         ComPtr<IShellIconOverlayIdentifier> overlay = emberlyn.Create<IShellIconOverlayIdentifier>(
             handler.classIndex, IID_IShellIconOverlayIdentifier, &why);
+        std::string ignored;
+        ComPtr<IShellIconOverlayIdentifier> overlayBefore = context.emberlynBefore.Create<IShellIconOverlayIdentifier>(
+            handler.classIndex, IID_IShellIconOverlayIdentifier, &ignored);
         for (const PathCase& path : paths) {
             const std::string label = std::string(handler.name) + ", " + path.label;
             if (!overlay) {
@@ -118,7 +121,16 @@ void RunOverlayRows(BenchContext& context, const ShellLibrary& emberlyn) {
                 continue;
             }
             Subject ours{[overlay, text] { overlay->IsMemberOf(text.c_str(), 0); }};
-            context.table.Ratio(label, ours, replay, Goal{1.2, "<= 1.2"});
+            // Where a record is read: the folder handlers read the path's own,
+            // which only a root has; the done handler its root's.
+            const bool readsRecord = handler.folderType != 0 ? path.isRoot : path.path == tree.deepFile;
+            if (overlayBefore && overlayBefore->IsMemberOf(text.c_str(), 0) == answered) {
+                const Before before{Subject{[overlayBefore, text] { overlayBefore->IsMemberOf(text.c_str(), 0); }},
+                                    readsRecord ? kFasterThanLanded : kInformational};
+                context.table.Ratio(label, ours, replay, Goal{1.2, "<= 1.2"}, Reference::Replay, &before);
+            } else {
+                context.table.Ratio(label, ours, replay, Goal{1.2, "<= 1.2"});
+            }
             // The longest way through each of the two algorithms.
             const bool longest = handler.folderType == 2 ? path.isRoot
                                  : handler.folderType == 0 && path.path == tree.deepFile;

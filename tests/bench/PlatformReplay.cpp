@@ -14,23 +14,10 @@ HANDLE OpenForReading(const std::wstring& path) {
                        FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
-// The size of a file: a snapshot by directory search.
-uint64_t SearchedSize(const std::wstring& path) {
-    WIN32_FIND_DATAW found;
-    HANDLE search = FindFirstFileExW(path.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch,
-                                     nullptr, 0);
-    if (search == INVALID_HANDLE_VALUE) return 0;
-    FindClose(search);
-    return (uint64_t(found.nFileSizeHigh) << 32) | found.nFileSizeLow;
-}
-
-// The size of a stream: asked of a handle of its own.
-uint64_t StreamSize(const std::wstring& path) {
-    HANDLE stream = OpenForReading(path);
-    if (stream == INVALID_HANDLE_VALUE) return 0;
+// The size of what an open handle reads, asked of the handle itself.
+uint64_t OpenSize(HANDLE file) {
     LARGE_INTEGER size = {};
-    GetFileSizeEx(stream, &size);
-    CloseHandle(stream);
+    GetFileSizeEx(file, &size);
     return static_cast<uint64_t>(size.QuadPart);
 }
 
@@ -61,15 +48,10 @@ RecordReadReplay::RecordReadReplay(const std::wstring& root, const std::string& 
       owner_(owner) {}
 
 HANDLE RecordReadReplay::OpenAndRead() const {
-    HANDLE file = OpenForReading(folderType_);
-    if (file != INVALID_HANDLE_VALUE) {
-        Read(file, SearchedSize(folderType_));
-        return file;
-    }
-    for (const std::wstring* stream : {&idStream_, &typeStream_}) {
-        file = OpenForReading(*stream);
+    for (const std::wstring* source : {&folderType_, &idStream_, &typeStream_}) {
+        HANDLE file = OpenForReading(*source);
         if (file == INVALID_HANDLE_VALUE) continue;
-        Read(file, StreamSize(*stream));
+        Read(file, OpenSize(file));
         return file;
     }
     return INVALID_HANDLE_VALUE;
@@ -111,7 +93,7 @@ void StatusReadReplay::Run() const {
     for (int i = 0; i < 2; ++i) {
         HANDLE stream = OpenForReading(streams_[i]);
         if (stream == INVALID_HANDLE_VALUE) continue;
-        const uint64_t size = StreamSize(streams_[i]);
+        const uint64_t size = OpenSize(stream);
         if (size == 0) {
             CloseHandle(stream);
             return;

@@ -15,9 +15,9 @@ namespace bench {
 bool ReplayIsFile(const wchar_t* path);
 
 // Reading a root's folder record: the first source that opens (a file, or
-// one of two streams of the ID marker), its size, one read, the close, and
-// the owner's UTF-8 text converted (its size, then the text) when the record
-// names one.
+// one of two streams of the ID marker), its size asked of the open handle,
+// one read, the owner's UTF-8 text converted (its size, then the text) when
+// the record names one, and the close.
 class RecordReadReplay {
 public:
     RecordReadReplay(const std::wstring& root, const std::string& owner);
@@ -44,7 +44,8 @@ private:
 };
 
 // Reading a placeholder's status: the first of its three streams that opens,
-// then its size and one read (the raw stream: one read of 8 bytes).
+// then its size asked of the open handle and one read (the raw stream: one
+// read of 8 bytes).
 class StatusReadReplay {
 public:
     explicit StatusReadReplay(const std::wstring& placeholder);

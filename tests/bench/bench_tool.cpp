@@ -5,10 +5,11 @@
 //
 // --short runs every subject a few times only, so that a test can show that
 // the program builds and runs; no timing is ever judged. --trace calls each
-// pair once, untimed, between markers that scripts/bench-calls finds in a
-// Wine relay trace. --sections picks the sections of the table. The exit code is
-// non-zero only when the program itself fails (its machine state cannot be
-// made, or a handler disagrees with its replay), never because of a figure.
+// subject and its replay once, untimed, between markers that
+// scripts/bench-calls finds in a Wine relay trace. --sections picks the
+// sections of the table. The exit code is non-zero only when the program
+// itself fails (its machine state cannot be made, or a handler disagrees with
+// its replay), never because of a figure.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -61,10 +62,12 @@ int main(int argc, char** argv) {
         }
         bench::ShellLibrary emberlyn(L"Emberlyn.dll");
         bench::ShellLibrary corvalis(L"Corvalis.dll");
+        bench::ShellLibrary emberlynBefore(bench::kLandedEmberlyn);
+        bench::ShellLibrary corvalisBefore(bench::kLandedCorvalis);
         // Subjects hold objects of the libraries: they go before the libraries do.
         std::vector<bench::LeakCase> leaks;
         bench::Table table(settings);
-        bench::BenchContext context{settings, table, machine.tree, leaks};
+        bench::BenchContext context{settings, table, machine.tree, leaks, emberlynBefore, corvalisBefore};
 
         char title[200];
         std::snprintf(title, sizeof title,
@@ -74,11 +77,16 @@ int main(int argc, char** argv) {
                       settings.shortMode ? "short mode (a few calls, figures meaningless)"
                                          : (std::to_string(settings.rounds) + " rounds").c_str());
         table.Title(title);
+        table.Title("Before: the same call of the libraries as landed, which sized each folder record and "
+                    "status stream by its path (bin/*_landed.dll), in the same rounds.");
 
         if (wanted('a')) bench::RunOverlayRows(context, emberlyn);
         if (wanted('b')) bench::RunMenuRows(context, corvalis);
         if (wanted('c')) bench::RunIconRows(context, corvalis);
-        if (wanted('d')) bench::RunCoreRows(context);
+        if (wanted('d')) {
+            bench::RunCoreRows(context);
+            bench::RunBoundedReadRows(context);
+        }
         // The memory rows watch the subjects of the sections that ran.
         if (wanted('e')) bench::RunMemoryRows(context);
         if (wanted('f')) bench::RunSelectionRows(context, corvalis);

@@ -79,9 +79,9 @@ TEST(ReadPlaceholderStatus, TakesTheFirstStreamThatOpens) {
         {"raw record read little-endian", {{kQmxDown, Bytes({0xFE, 0xFF, 0xFF, 0xFF, 1, 2, 3, 4})}}, -6, false},
         {"raw record of 12 bytes uses its first 8",
          {{kQmxDown, Bytes({0x32, 0, 0, 0, 0, 0, 0, 0, 0x0A, 0, 0, 0})}}, 50, false},
-        {"a record of exactly 1 MiB", {{kOrvandel, Padded("d10:qmx_statusi47e8:qmx_typei2ee", 1u << 20)}}, 45, true},
-        {"a record above 1 MiB reads as the defaults and decides",
-         {{kOrvandel, Padded("d10:qmx_statusi47e8:qmx_typei2ee", (1u << 20) + 1)}, {kQmxDown, raw30}}, -1, false},
+        {"a record of exactly 64 KiB", {{kOrvandel, Padded("d10:qmx_statusi47e8:qmx_typei2ee", 64u << 10)}}, 45, true},
+        {"a record above 64 KiB reads as the defaults and decides",
+         {{kOrvandel, Padded("d10:qmx_statusi47e8:qmx_typei2ee", (64u << 10) + 1)}, {kQmxDown, raw30}}, -1, false},
     };
     TempDir dir(L"status");
     int index = 0;

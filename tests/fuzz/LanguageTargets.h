@@ -138,9 +138,10 @@ public:
         const bool asEnglish = ChoiceOf(input, 4) == 0;
         const std::string& language = asEnglish ? shipped_.languages[0] : input;
         const std::string& english = asEnglish ? input : shipped_.english;
+        // The archive ends against a guard page too, as the zip reader's inputs do.
+        const std::string bytes = ziptest::Build({{"english.txt", english, false}, {"Test!xx.txt", language, false}});
         ZipArchive archive;
-        archive.Open(std::make_shared<ziptest::MemoryData>(
-            ziptest::Build({{"english.txt", english, false}, {"Test!xx.txt", language, false}})));
+        archive.Open(std::make_shared<ziptest::RangeData>(archive_.Place(bytes), bytes.size()));
         if (archive.entryNames.size() != 2) return "the archive of the texts did not open";
 
         ResetLocalizedStrings();
@@ -167,6 +168,7 @@ private:
         }
     }
 
+    GuardedInput archive_;
     GuardedInput guarded_;
 };
 

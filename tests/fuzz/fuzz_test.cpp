@@ -23,6 +23,13 @@ TEST_P(Fuzz, ReaderSurvivesMutatedInputs) {
     EXPECT_EQ(dlltest::RunProcess(command), DWORD(fuzz::kExitClean)) << "exit code of the fuzzer for " << reader;
 }
 
+// Without its heap guard the fuzzer still runs, but an over-read of a reader's
+// own buffer goes unseen.
+TEST(Fuzz, HeapBlocksEndAtGuardPages) {
+    const std::wstring command = L"\"" + dlltest::BinFolder() + L"\\tool_fuzz.exe\" --check-heap";
+    EXPECT_EQ(dlltest::RunProcess(command), DWORD(fuzz::kExitClean));
+}
+
 INSTANTIATE_TEST_SUITE_P(Readers, Fuzz, testing::Values("bencode", "record", "status", "zip", "language", "override"),
                          [](const testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 

@@ -2,10 +2,12 @@
 //   tool_fuzz.exe <reader> <seed> <count> [--first N] [--out FOLDER] [--hang SECONDS]
 //   tool_fuzz.exe <reader> --replay FILE
 //   tool_fuzz.exe --list
+//   tool_fuzz.exe --check-heap
 // Runs inputs first ... first + count - 1 of the seed (each made from the seed
-// and its number alone) and prints one DONE line; a finding is printed as a
-// FINDING line on stderr with its input saved in FOLDER (default: the current
-// folder), and the exit code tells its kind (see FuzzRunner.h).
+// and its number alone) and prints one DONE line and one HEAP line; a finding
+// is printed as a FINDING line on stderr with its input saved in FOLDER
+// (default: the current folder), and the exit code tells its kind (see
+// FuzzRunner.h). --check-heap tells whether the heap guard is in this build.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +17,7 @@
 
 #include "fuzz/BencodeTarget.h"
 #include "fuzz/FuzzRunner.h"
+#include "fuzz/GuardedHeap.h"
 #include "fuzz/LanguageTargets.h"
 #include "fuzz/RecordTarget.h"
 #include "fuzz/StatusTarget.h"
@@ -60,8 +63,33 @@ int Usage() {
     std::fprintf(stderr,
                  "usage: tool_fuzz <reader> <seed> <count> [--first N] [--out FOLDER] [--hang SECONDS]\n"
                  "       tool_fuzz <reader> --replay FILE\n"
-                 "       tool_fuzz --list\n");
+                 "       tool_fuzz --list\n"
+                 "       tool_fuzz --check-heap\n"
+                 "Inputs end against a no-access page, and so does every heap block of this\n"
+                 "program (malloc, calloc, realloc, operator new: the readers' buffers, texts,\n"
+                 "archive entries and parsed values), its last byte right before the page.\n"
+                 "Not guarded: stack arrays (the zip directory's name buffer, the 8-byte raw\n"
+                 "status record), the short strings kept inside string objects, and blocks that\n"
+                 "system DLLs allocate for themselves. The HEAP line counts the blocks, and those\n"
+                 "that had to come from the process heap because too many were live at once\n"
+                 "(deeply nested values); objects give way before C heap blocks.\n");
     return fuzz::kExitUsage;
+}
+
+// The buffer of a whole-file read (malloc inside the libraries' code) and a
+// byte vector (operator new) both end at a guard page: the heap guard is linked in.
+int CheckHeap(const std::wstring& scratch) {
+    const std::wstring path = scratch + L"\\five.txt";
+    fuzz::ScratchFile file;
+    if (!file.Create(path) || !file.Replace("12345")) return fuzz::kExitSetUpFailed;
+    uint64_t size = 0;
+    HeapPtr<uint8_t> whole(ReadWholeFile(path.c_str(), &size));
+    const std::vector<uint8_t> bytes(13, 0);
+    const bool fileGuarded = whole && size == 5 && fuzz::EndsAtGuardPage(whole.get(), 6);
+    const bool vectorGuarded = fuzz::EndsAtGuardPage(bytes.data(), bytes.size());
+    std::printf("malloc'd whole-file buffer %s; vector of 13 bytes %s\n", fileGuarded ? "guarded" : "NOT guarded",
+                vectorGuarded ? "guarded" : "NOT guarded");
+    return fileGuarded && vectorGuarded ? fuzz::kExitClean : fuzz::kExitCheckFailed;
 }
 
 }  // namespace
@@ -70,6 +98,10 @@ int main(int argc, char** argv) {
     if (argc == 2 && std::strcmp(argv[1], "--list") == 0) {
         for (const Reader& reader : kReaders) std::printf("%s\n", reader.name);
         return fuzz::kExitClean;
+    }
+    if (argc == 2 && std::strcmp(argv[1], "--check-heap") == 0) {
+        UtilitiesTempDir scratch;
+        return CheckHeap(scratch.path());
     }
     if (argc < 3) return Usage();
     const Reader* reader = FindReader(argv[1]);
@@ -110,5 +142,10 @@ int main(int argc, char** argv) {
         }
     }
     fuzz::FuzzRunner runner(reader->name, seed, out, hang);
-    return runner.Run(*target, first, count);
+    const int code = runner.Run(*target, first, count);
+    const fuzz::HeapCounts heap = fuzz::CountHeapBlocks();
+    std::printf("HEAP reader=%s c-heap=%llu unguarded=%llu objects=%llu unguarded=%llu\n", reader->name,
+                static_cast<unsigned long long>(heap.cHeap), static_cast<unsigned long long>(heap.unguardedCHeap),
+                static_cast<unsigned long long>(heap.objects), static_cast<unsigned long long>(heap.unguardedObjects));
+    return code;
 }

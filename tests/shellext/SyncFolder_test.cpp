@@ -146,7 +146,7 @@ TEST(SyncFolderRecord, ReadsThroughAnExtendedLengthRoot) {
     ExpectRecord(record, 2, true, false, L"", "extended-length root");
 }
 
-TEST(SyncFolderRecord, RecordAboveOneMebibyteReadsAsDefaults) {
+TEST(SyncFolderRecord, RecordAbove64KiBReadsAsDefaults) {
     const std::string record = "d4:modei1e4:typei2ee";
     struct Case {
         const char* what;
@@ -154,10 +154,10 @@ TEST(SyncFolderRecord, RecordAboveOneMebibyteReadsAsDefaults) {
         size_t size;
         uint32_t expectedType;
     } cases[] = {
-        {"file of exactly 1 MiB", L".tervane\\FolderType", 1u << 20, 2},
-        {"file above 1 MiB", L".tervane\\FolderType", (1u << 20) + 1, 0},
-        {"stream of exactly 1 MiB", L".tervane\\ID:com.marovek.Orvandel", 1u << 20, 2},
-        {"stream above 1 MiB", L".tervane\\ID:com.marovek.Orvandel", (1u << 20) + 1, 0},
+        {"file of exactly 64 KiB", L".tervane\\FolderType", 64u << 10, 2},
+        {"file above 64 KiB", L".tervane\\FolderType", (64u << 10) + 1, 0},
+        {"stream of exactly 64 KiB", L".tervane\\ID:com.marovek.Orvandel", 64u << 10, 2},
+        {"stream above 64 KiB", L".tervane\\ID:com.marovek.Orvandel", (64u << 10) + 1, 0},
     };
     TempTree tree;
     int index = 0;

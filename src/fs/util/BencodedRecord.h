@@ -8,10 +8,12 @@
 #include "util/Bencode.h"
 
 // A record is a few dozen bytes; anything larger is not one the agent wrote,
-// and reading it would only let outside input size our allocation.
-constexpr uint64_t kMaxRecordSize = 1u << 20;
+// and reading it would only let outside input size our allocation and the
+// parser's work (the shell reads records on every paint).
+constexpr uint64_t kMaxRecordSize = 64u << 10;
 
-// The value that the whole content of an open handle holds, read with one read.
-// Of type none when the content is empty, larger than kMaxRecordSize, reads
-// short, cannot be allocated or holds no well-formed list or dictionary.
+// The value that the whole content of an open handle holds, read with one read
+// at the size the handle itself reports. Of type none when the content is
+// empty, larger than kMaxRecordSize, cannot be sized, reads short, cannot be
+// allocated or holds no well-formed list or dictionary.
 BencodedDict ReadBencodedRecord(TervaneHandle& handle);

@@ -64,6 +64,20 @@ public:
     virtual uint32_t GetTypeId() = 0;
     virtual void CancelIo();
 
+    // The size of the content that this open handle reads, asked of the
+    // handle itself: no snapshot of the path, no second open. False while
+    // closed, and with lastError set when the query fails.
+    bool GetOpenSize(uint64_t* size) {
+        if (!HasOsHandle()) return false;
+        LARGE_INTEGER length;
+        if (!GetFileSizeEx(osHandle, &length)) {
+            lastError = GetLastError();
+            return false;
+        }
+        *size = static_cast<uint64_t>(length.QuadPart);
+        return true;
+    }
+
     const std::wstring& EntryPath() const { return entryPath; }
     // The Win32 error of the last failure (0 = none); for diagnostics and tests.
     uint32_t LastError() const { return lastError; }

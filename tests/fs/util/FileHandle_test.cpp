@@ -181,6 +181,31 @@ TEST_F(FileHandleTest, SizeAndTimeFromASnapshot) {
     EXPECT_EQ(file.GetModificationTime(nullptr), 0);
 }
 
+TEST_F(FileHandleTest, OpenSizeIsAskedOfTheOpenHandle) {
+    ASSERT_TRUE(WriteTestFile(At(L"f"), "abcd"));
+    ASSERT_TRUE(WriteTestFile(At(L"f:s"), "12345"));
+    FileHandle file(At(L"f"));
+    StreamHandle stream{PathVector(At(L"f\\s"))};
+    uint64_t size = 99;
+    EXPECT_FALSE(file.GetOpenSize(&size));
+    EXPECT_FALSE(stream.GetOpenSize(&size));
+    EXPECT_EQ(size, 99u);
+    EXPECT_EQ(file.LastError(), 0u);
+
+    ASSERT_TRUE(file.Open(kOpenRead, 0));
+    ASSERT_TRUE(stream.Open(kOpenRead, 0));
+    EXPECT_TRUE(file.GetOpenSize(&size));
+    EXPECT_EQ(size, 4u);
+    EXPECT_TRUE(stream.GetOpenSize(&size));
+    EXPECT_EQ(size, 5u);
+    // Another writer's bytes count at once: they are what this handle reads.
+    FileHandle writer(At(L"f"));
+    ASSERT_TRUE(writer.Open(kOpenAppend, 0));
+    ASSERT_EQ(writer.Write("xyz", 3), 3u);
+    EXPECT_TRUE(file.GetOpenSize(&size));
+    EXPECT_EQ(size, 7u);
+}
+
 TEST_F(FileHandleTest, CreateTruncatesAndEndsClosed) {
     ASSERT_TRUE(WriteTestFile(At(L"f"), "abcd"));
     FileHandle handle(At(L"f"));
