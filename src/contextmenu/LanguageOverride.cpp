@@ -1,6 +1,7 @@
 #include "contextmenu/LanguageOverride.h"
 
 #include <bitset>
+#include <climits>
 #include <cwchar>
 
 #include "contextmenu/LanguageReport.h"
@@ -68,12 +69,15 @@ std::wstring ReadHostExecutablePath() {
     return std::wstring(name, length);
 }
 
-void LoadOverrideFile(const wchar_t* path) {
+bool LoadOverrideFile(const wchar_t* path) {
     uint64_t size = 0;
+    SetLastError(ERROR_SUCCESS);
     HeapPtr<uint8_t> bytes(ReadWholeFile(path, &size));
-    if (!bytes) return;
+    if (!bytes) return GetLastError() != ERROR_NOT_ENOUGH_MEMORY;
     HeapPtr<wchar_t> text(DecodeLanguageText(bytes.get(), static_cast<size_t>(size)));
     bytes.reset();
+    // Below the converter's own limit, no text means no memory for it.
+    if (!text && size < INT_MAX) return false;
 
     LanguageReport report;
     if (text) ApplyOverrideLines(text.get(), report);
@@ -81,8 +85,10 @@ void LoadOverrideFile(const wchar_t* path) {
         if (std::wcscmp(LocalizedStrings[id].c_str(), BuiltinStrings[id]) != 0) continue;
         AppendReportLine(report, kNotFoundStringsHeader, BuiltinStrings[id], BuiltinStringLengths[id]);
     }
-    if (report.bytes->length == 0) return;
+    // A report that memory ran out for would mislead its reader: it is dropped.
+    if (report.bytes->length == 0 || report.bytes->failed) return true;
     const std::wstring host = ReadHostExecutablePath();
     // A report that cannot be written is dropped.
     if (!host.empty()) WriteFileAtomic((host + L".log").c_str(), report.bytes->data, report.bytes->length);
+    return true;
 }
