@@ -13,5 +13,6 @@ constexpr uint64_t kMaxRecordSize = 1u << 20;
 
 // The value that the whole content of an open handle holds, read with one read.
 // Of type none when the content is empty, larger than kMaxRecordSize, reads
-// short, cannot be allocated or holds no well-formed list or dictionary.
+// short or holds no well-formed list or dictionary. Throws std::bad_alloc (from
+// the standard library) when memory runs out.
 BencodedDict ReadBencodedRecord(TervaneHandle& handle);
