@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
-#include <unordered_set>
+#include <unordered_map>
 #include <vector>
 
 namespace oom {
@@ -67,7 +67,13 @@ struct State {
     void* failedAt[12] = {};
     USHORT failedDepth = 0;
     HMODULE module = nullptr;
-    std::unordered_set<void*> live;
+    // Every live block with its size and the number of the request that made it.
+    struct Block {
+        size_t size;
+        uint64_t serial;
+    };
+    std::unordered_map<void*, Block> live;
+    uint64_t serial = 0;
     std::vector<HANDLE> threads;
 };
 
@@ -94,8 +100,9 @@ inline bool RequestFails() {
     return fail;
 }
 
-inline void Track(void* block) {
-    if (block) Shared().live.insert(block);
+inline void Track(void* block, size_t size) {
+    State& s = Shared();
+    if (block) s.live[block] = State::Block{size, ++s.serial};
 }
 
 inline void Untrack(void* block) {
@@ -106,7 +113,7 @@ inline void* __cdecl Malloc(size_t size) {
     Guard guard;
     if (RequestFails()) return nullptr;
     void* block = Shared().real.malloc(size);
-    Track(block);
+    Track(block, size);
     return block;
 }
 
@@ -114,7 +121,7 @@ inline void* __cdecl Calloc(size_t count, size_t size) {
     Guard guard;
     if (RequestFails()) return nullptr;
     void* block = Shared().real.calloc(count, size);
-    Track(block);
+    Track(block, count * size);
     return block;
 }
 
@@ -129,7 +136,7 @@ inline void* __cdecl Realloc(void* block, size_t size) {
     void* grown = Shared().real.realloc(block, size);
     if (grown) {
         Untrack(block);
-        Track(grown);
+        Track(grown, size);
     }
     return grown;
 }
@@ -144,7 +151,7 @@ inline char* __cdecl Strdup(const char* text) {
     Guard guard;
     if (RequestFails()) return nullptr;
     char* copy = Shared().real.strdup(text);
-    Track(copy);
+    Track(copy, copy ? std::strlen(copy) + 1 : 0);
     return copy;
 }
 
@@ -152,7 +159,7 @@ inline wchar_t* __cdecl Wcsdup(const wchar_t* text) {
     Guard guard;
     if (RequestFails()) return nullptr;
     wchar_t* copy = Shared().real.wcsdup(text);
-    Track(copy);
+    Track(copy, copy ? (wcslen(copy) + 1) * sizeof(wchar_t) : 0);
     return copy;
 }
 
@@ -160,7 +167,7 @@ inline LPVOID WINAPI HeapAllocHook(HANDLE heap, DWORD flags, SIZE_T size) {
     Guard guard;
     if (RequestFails()) return nullptr;
     LPVOID block = Shared().real.heapAlloc(heap, flags, size);
-    Track(block);
+    Track(block, size);
     return block;
 }
 
@@ -170,7 +177,7 @@ inline LPVOID WINAPI HeapReAllocHook(HANDLE heap, DWORD flags, LPVOID block, SIZ
     LPVOID grown = Shared().real.heapReAlloc(heap, flags, block, size);
     if (grown) {
         Untrack(block);
-        Track(grown);
+        Track(grown, size);
     }
     return grown;
 }
@@ -317,6 +324,20 @@ public:
     static size_t LiveBlocks() {
         seam::Guard guard;
         return seam::Shared().live.size();
+    }
+    // The number of the latest block handed out, and the sizes of the blocks
+    // handed out after a given one that are still held.
+    static uint64_t LatestBlock() {
+        seam::Guard guard;
+        return seam::Shared().serial;
+    }
+    static std::vector<size_t> HeldSince(uint64_t block) {
+        seam::Guard guard;
+        std::vector<size_t> sizes;
+        for (const auto& entry : seam::Shared().live) {
+            if (entry.second.serial > block) sizes.push_back(entry.second.size);
+        }
+        return sizes;
     }
     // Whether a thread that the library started since the last JoinThreads is
     // still running.
