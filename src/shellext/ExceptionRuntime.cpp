@@ -51,14 +51,24 @@ void PrimeEmergencyPool() noexcept {
 
 }  // namespace
 
-extern "C" void* __wrap_malloc(size_t size) {
+namespace {
+
+void* MallocWhileLoading(size_t size) {
     if (failNextAllocation) {
         failNextAllocation = false;
         return nullptr;
     }
     void* block = __real_malloc(size);
-    if (!block && loading) allocationFailedAtLoad = true;
+    if (!block) allocationFailedAtLoad = true;
     return block;
+}
+
+}  // namespace
+
+extern "C" void* __wrap_malloc(size_t size) {
+    // After the load the wrapper only passes the call on.
+    if (loading) return MallocWhileLoading(size);
+    return __real_malloc(size);
 }
 
 void PrepareExceptionRuntime() noexcept {

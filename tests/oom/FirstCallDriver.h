@@ -101,7 +101,8 @@ inline ToolRun RunFirstCallTool(const FirstCall& call, FailMode mode, uint64_t k
     }
     {
         ScopedHandle processHandle(process.hProcess), threadHandle(process.hThread);
-        if (WaitForSingleObject(process.hProcess, 120000) != WAIT_OBJECT_0) TerminateProcess(process.hProcess, 99);
+        // Well inside the test's own time limit, so that a hung host is named as such.
+        if (WaitForSingleObject(process.hProcess, 60000) != WAIT_OBJECT_0) TerminateProcess(process.hProcess, 99);
         GetExitCodeProcess(process.hProcess, &run.exitCode);
     }
     run.output = ReadBytes(outputPath);

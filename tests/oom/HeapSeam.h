@@ -77,9 +77,11 @@ struct State {
     std::vector<HANDLE> threads;
 };
 
+// Never destroyed: the library still allocates and frees through the hooks
+// when it is detached at process exit, after this program's statics are gone.
 inline State& Shared() {
-    static State state;
-    return state;
+    static State* const state = new State;
+    return *state;
 }
 
 class Guard {
@@ -90,13 +92,18 @@ public:
     Guard& operator=(const Guard&) = delete;
 };
 
-// Counts one request and answers whether it is to fail.
-inline bool RequestFails() {
+// Counts one request and answers whether it is to fail; `caller` is the
+// return address into the library (the first frame of where it was made, also
+// where a stack walk finds no frames, as in x86 code without frame pointers).
+inline bool RequestFails(void* caller) {
     State& s = Shared();
     ++s.requests;
     const bool fail = (s.mode == FailMode::Single && s.requests == s.target) ||
                       (s.mode == FailMode::Lasting && s.requests >= s.target);
-    if (fail && s.failures++ == 0) s.failedDepth = RtlCaptureStackBackTrace(2, 12, s.failedAt, nullptr);
+    if (fail && s.failures++ == 0) {
+        s.failedAt[0] = caller;
+        s.failedDepth = static_cast<USHORT>(1 + RtlCaptureStackBackTrace(2, 11, s.failedAt + 1, nullptr));
+    }
     return fail;
 }
 
@@ -111,7 +118,7 @@ inline void Untrack(void* block) {
 
 inline void* __cdecl Malloc(size_t size) {
     Guard guard;
-    if (RequestFails()) return nullptr;
+    if (RequestFails(__builtin_return_address(0))) return nullptr;
     void* block = Shared().real.malloc(size);
     Track(block, size);
     return block;
@@ -119,7 +126,7 @@ inline void* __cdecl Malloc(size_t size) {
 
 inline void* __cdecl Calloc(size_t count, size_t size) {
     Guard guard;
-    if (RequestFails()) return nullptr;
+    if (RequestFails(__builtin_return_address(0))) return nullptr;
     void* block = Shared().real.calloc(count, size);
     Track(block, count * size);
     return block;
@@ -132,7 +139,7 @@ inline void* __cdecl Realloc(void* block, size_t size) {
         return Shared().real.realloc(block, 0);
     }
     // A failed growth leaves the old block where it was.
-    if (RequestFails()) return nullptr;
+    if (RequestFails(__builtin_return_address(0))) return nullptr;
     void* grown = Shared().real.realloc(block, size);
     if (grown) {
         Untrack(block);
@@ -149,7 +156,7 @@ inline void __cdecl Free(void* block) {
 
 inline char* __cdecl Strdup(const char* text) {
     Guard guard;
-    if (RequestFails()) return nullptr;
+    if (RequestFails(__builtin_return_address(0))) return nullptr;
     char* copy = Shared().real.strdup(text);
     Track(copy, copy ? std::strlen(copy) + 1 : 0);
     return copy;
@@ -157,7 +164,7 @@ inline char* __cdecl Strdup(const char* text) {
 
 inline wchar_t* __cdecl Wcsdup(const wchar_t* text) {
     Guard guard;
-    if (RequestFails()) return nullptr;
+    if (RequestFails(__builtin_return_address(0))) return nullptr;
     wchar_t* copy = Shared().real.wcsdup(text);
     Track(copy, copy ? (wcslen(copy) + 1) * sizeof(wchar_t) : 0);
     return copy;
@@ -165,7 +172,7 @@ inline wchar_t* __cdecl Wcsdup(const wchar_t* text) {
 
 inline LPVOID WINAPI HeapAllocHook(HANDLE heap, DWORD flags, SIZE_T size) {
     Guard guard;
-    if (RequestFails()) return nullptr;
+    if (RequestFails(__builtin_return_address(0))) return nullptr;
     LPVOID block = Shared().real.heapAlloc(heap, flags, size);
     Track(block, size);
     return block;
@@ -173,7 +180,7 @@ inline LPVOID WINAPI HeapAllocHook(HANDLE heap, DWORD flags, SIZE_T size) {
 
 inline LPVOID WINAPI HeapReAllocHook(HANDLE heap, DWORD flags, LPVOID block, SIZE_T size) {
     Guard guard;
-    if (RequestFails()) return nullptr;
+    if (RequestFails(__builtin_return_address(0))) return nullptr;
     LPVOID grown = Shared().real.heapReAlloc(heap, flags, block, size);
     if (grown) {
         Untrack(block);
@@ -253,8 +260,10 @@ inline int PatchImports(HMODULE module, const std::vector<Hook>& hooks) {
 // The seam over one loaded library; one per process.
 class HeapSeam {
 public:
-    // Patches `module`; answers false when it imports none of the heap functions.
+    // Patches `module` (once: the libraries stay loaded); answers false when it
+    // imports none of the heap functions.
     static bool Attach(HMODULE module) {
+        if (seam::Shared().module == module) return true;
         seam::Originals& real = seam::Shared().real;
         const std::vector<seam::Hook> hooks = {
             {"msvcrt.dll", "malloc", reinterpret_cast<void*>(&seam::Malloc), reinterpret_cast<void**>(&real.malloc)},
@@ -312,6 +321,7 @@ public:
         std::string text;
         for (USHORT i = 0; i < s.failedDepth; ++i) {
             auto* address = static_cast<uint8_t*>(s.failedAt[i]);
+            if (i > 0 && s.failedAt[i] == s.failedAt[i - 1]) continue;
             MEMORY_BASIC_INFORMATION info{};
             if (!VirtualQuery(address, &info, sizeof info) || info.AllocationBase != base) continue;
             char offset[24];

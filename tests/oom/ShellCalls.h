@@ -20,6 +20,7 @@
 #include "oom/HeapSeam.h"
 #include "overlay/OverlayTestSupport.h"
 #include "shellext/ClassIds.h"
+#include "shellext/DllTestSupport.h"
 #include "shellext/LogTestSupport.h"
 
 namespace oom {
@@ -27,12 +28,7 @@ namespace oom {
 using DllGetClassObjectFn = HRESULT(STDAPICALLTYPE*)(REFCLSID, REFIID, void**);
 using DllInstallFn = HRESULT(STDAPICALLTYPE*)(BOOL, LPCWSTR);
 
-inline std::wstring BinFolder() {
-    wchar_t exe[MAX_PATH] = {};
-    GetModuleFileNameW(nullptr, exe, MAX_PATH);
-    std::wstring path = exe;
-    return path.substr(0, path.find_last_of(L'\\'));
-}
+using dlltest::BinFolder;
 
 inline std::string Hex(HRESULT hr) {
     char text[16];
@@ -114,6 +110,16 @@ struct ShellCall {
     };
 };
 
+inline ShellCall MakeCall(std::string name, std::function<void()> setUp, std::function<Answer()> call,
+                          std::function<void()> tearDown) {
+    ShellCall c;
+    c.name = std::move(name);
+    c.setUp = std::move(setUp);
+    c.call = std::move(call);
+    c.tearDown = std::move(tearDown);
+    return c;
+}
+
 // The state on disk and in the registry that the calls read.
 class ShellWorld {
 public:
@@ -146,11 +152,40 @@ inline std::string MenuText(HMENU menu) {
     return text;
 }
 
+// DllGetClassObject of one class, its class object released again.
+inline ShellCall ClassObjectCall(const LoadedLibrary& library, const std::string& name, uint8_t classIndex) {
+    ShellCall c;
+    c.name = "DllGetClassObject(" + name + ")";
+    c.call = [&library, classIndex] {
+        ComPtr<IClassFactory> factory;
+        Answer answer;
+        answer.hr = library.GetClassObject(classIndex, factory);
+        return answer;
+    };
+    return c;
+}
+
+// CreateInstance of one class object, the object released again.
+inline ShellCall CreateInstanceCall(const LoadedLibrary& library, const std::string& name, uint8_t classIndex,
+                                    REFIID riid) {
+    auto factory = std::make_shared<ComPtr<IClassFactory>>();
+    ShellCall c;
+    c.name = "CreateInstance(" + name + ")";
+    c.setUp = [&library, factory, classIndex] { library.GetClassObject(classIndex, *factory); };
+    c.call = [factory, &riid] {
+        ComPtr<IUnknown> object;
+        Answer answer;
+        answer.hr = (*factory)->CreateInstance(nullptr, riid, object.put_void());
+        return answer;
+    };
+    c.tearDown = [factory] { factory->reset(); };
+    return c;
+}
+
 // The calls of Corvalis after its first class request.
 inline std::vector<ShellCall> CorvalisCalls(const LoadedLibrary& library, const ShellWorld& world) {
     struct MenuState {
         std::unique_ptr<menutest::TestDataObject> data;
-        ComPtr<IClassFactory> factory;
         ComPtr<IContextMenu> menu;
         std::unique_ptr<TestAgentPipe> pipe;
         ComPtr<IExtractIconW> icon;
@@ -174,7 +209,6 @@ inline std::vector<ShellCall> CorvalisCalls(const LoadedLibrary& library, const 
     auto release = [state] {
         state->menu.reset();
         state->icon.reset();
-        state->factory.reset();
         state->data.reset();
         state->pipe.reset();
     };
@@ -186,72 +220,48 @@ inline std::vector<ShellCall> CorvalisCalls(const LoadedLibrary& library, const 
         }
     };
 
-    std::vector<ShellCall> calls;
-    for (uint8_t index : {uint8_t(5), uint8_t(6)}) {
-        ShellCall c;
-        c.name = "DllGetClassObject(" + std::to_string(index) + ")";
-        c.call = [&library, state, index] {
-            Answer answer;
-            answer.hr = library.GetClassObject(index, state->factory);
-            state->factory.reset();
-            return answer;
-        };
-        c.tearDown = release;
-        calls.push_back(c);
-    }
-    {
-        ShellCall c;
-        c.name = "CreateInstance(ShellContextMenu)";
-        c.setUp = [&library, state] { library.GetClassObject(5, state->factory); };
-        c.call = [state] {
-            Answer answer;
-            answer.hr = state->factory->CreateInstance(nullptr, IID_IContextMenu, state->menu.put_void());
-            state->menu.reset();
-            return answer;
-        };
-        c.tearDown = release;
-        calls.push_back(c);
-    }
-    {
-        ShellCall c;
-        c.name = "QueryContextMenu";
-        c.setUp = newMenu;
-        c.call = [state] {
+    auto menuQueried = [newMenu, queryMenu] {
+        newMenu();
+        queryMenu();
+    };
+    auto iconLoaded = [newIcon, loadIcon] {
+        newIcon();
+        loadIcon();
+    };
+
+    std::vector<ShellCall> calls = {
+        ClassObjectCall(library, "5", 5),
+        ClassObjectCall(library, "6", 6),
+        CreateInstanceCall(library, "ShellContextMenu", 5, IID_IContextMenu),
+    };
+    calls.push_back(MakeCall(
+        "QueryContextMenu", newMenu,
+        [state] {
             menutest::ScopedMenu menu;
             Answer answer;
             answer.hr = state->menu->QueryContextMenu(menu.get(), 0, 100, 200, CMF_NORMAL);
             answer.seen = MenuText(menu.get());
             return answer;
-        };
-        c.tearDown = release;
-        calls.push_back(c);
-    }
-    {
-        ShellCall c;
-        c.name = "GetCommandString";
-        c.setUp = [newMenu, queryMenu] {
-            newMenu();
-            queryMenu();
-        };
-        c.call = [state] {
+        },
+        release));
+    calls.push_back(MakeCall(
+        "GetCommandString", menuQueried,
+        [state] {
             wchar_t text[64] = {};
             Answer answer;
             answer.hr = state->menu->GetCommandString(4, GCS_HELPTEXTW, nullptr, reinterpret_cast<char*>(text), 64);
             answer.seen = WideToUtf8(text);
             return answer;
-        };
-        c.tearDown = release;
-        calls.push_back(c);
-    }
+        },
+        release));
     // Remove from this device (one message per item) and share (one message
     // with a list of all items, never offered but handled).
     for (UINT_PTR verb : {UINT_PTR(4), UINT_PTR(1)}) {
         // The worker's whole run belongs to the call: the seam is armed until it ends.
         ShellCall c;
         c.name = "InvokeCommand(" + std::to_string(verb) + ")";
-        c.setUp = [newMenu, queryMenu, state] {
-            newMenu();
-            queryMenu();
+        c.setUp = [menuQueried, state] {
+            menuQueried();
             state->pipe = std::make_unique<TestAgentPipe>(kServiceAgentPipe);
         };
         c.call = [state, verb] {
@@ -285,41 +295,20 @@ inline std::vector<ShellCall> CorvalisCalls(const LoadedLibrary& library, const 
         };
         calls.push_back(c);
     }
-    {
-        ShellCall c;
-        c.name = "CreateInstance(ShellFileIcon)";
-        c.setUp = [&library, state] { library.GetClassObject(6, state->factory); };
-        c.call = [state] {
-            Answer answer;
-            answer.hr = state->factory->CreateInstance(nullptr, IID_IExtractIconW, state->icon.put_void());
-            state->icon.reset();
-            return answer;
-        };
-        c.tearDown = release;
-        calls.push_back(c);
-    }
-    {
-        ShellCall c;
-        c.name = "IPersistFile::Load";
-        c.setUp = newIcon;
-        c.call = [state, placeholder] {
+    calls.push_back(CreateInstanceCall(library, "ShellFileIcon", 6, IID_IExtractIconW));
+    calls.push_back(MakeCall(
+        "IPersistFile::Load", newIcon,
+        [state, placeholder] {
             ComPtr<IPersistFile> file;
             Answer answer;
             answer.hr = state->icon->QueryInterface(IID_IPersistFile, file.put_void());
             if (SUCCEEDED(answer.hr)) answer.hr = file->Load(placeholder.c_str(), STGM_READ);
             return answer;
-        };
-        c.tearDown = release;
-        calls.push_back(c);
-    }
-    {
-        ShellCall c;
-        c.name = "GetIconLocation";
-        c.setUp = [newIcon, loadIcon] {
-            newIcon();
-            loadIcon();
-        };
-        c.call = [state] {
+        },
+        release));
+    calls.push_back(MakeCall(
+        "GetIconLocation", iconLoaded,
+        [state] {
             wchar_t file[MAX_PATH] = {};
             int index = 0;
             UINT flags = 0;
@@ -327,18 +316,11 @@ inline std::vector<ShellCall> CorvalisCalls(const LoadedLibrary& library, const 
             answer.hr = state->icon->GetIconLocation(0, file, MAX_PATH, &index, &flags);
             answer.seen = "flags " + std::to_string(flags);
             return answer;
-        };
-        c.tearDown = release;
-        calls.push_back(c);
-    }
-    {
-        ShellCall c;
-        c.name = "Extract";
-        c.setUp = [newIcon, loadIcon] {
-            newIcon();
-            loadIcon();
-        };
-        c.call = [state] {
+        },
+        release));
+    calls.push_back(MakeCall(
+        "Extract", iconLoaded,
+        [state] {
             HICON large = nullptr, small = nullptr;
             Answer answer;
             answer.hr = state->icon->Extract(L"", 0, &large, &small, 48 | (16 << 16));
@@ -346,24 +328,14 @@ inline std::vector<ShellCall> CorvalisCalls(const LoadedLibrary& library, const 
             if (large) DestroyIcon(large);
             if (small) DestroyIcon(small);
             return answer;
-        };
-        c.tearDown = release;
-        calls.push_back(c);
-    }
+        },
+        release));
     return calls;
 }
 
 // The calls of Emberlyn after its first class request.
 inline std::vector<ShellCall> EmberlynCalls(const LoadedLibrary& library, const ShellWorld& world) {
-    struct OverlayState {
-        ComPtr<IClassFactory> factory;
-        ComPtr<IShellIconOverlayIdentifier> handler;
-    };
-    auto state = std::make_shared<OverlayState>();
-    auto release = [state] {
-        state->handler.reset();
-        state->factory.reset();
-    };
+    auto handler = std::make_shared<ComPtr<IShellIconOverlayIdentifier>>();
     struct Handler {
         uint8_t index;
         const char* name;
@@ -377,109 +349,56 @@ inline std::vector<ShellCall> EmberlynCalls(const LoadedLibrary& library, const 
 
     std::vector<ShellCall> calls;
     for (const Handler& h : handlers) {
-        const std::string suffix = std::string("(") + h.name + ")";
-        auto newHandler = [&library, state, h] {
-            state->handler = library.Create<IShellIconOverlayIdentifier>(h.index, IID_IShellIconOverlayIdentifier);
+        calls.push_back(ClassObjectCall(library, h.name, h.index));
+        calls.push_back(CreateInstanceCall(library, h.name, h.index, IID_IShellIconOverlayIdentifier));
+        // A call of a handler made outside the seam.
+        auto handlerCall = [&library, handler, h](const std::string& name, std::function<Answer()> call) {
+            return MakeCall(
+                name + "(" + h.name + ")",
+                [&library, handler, h] {
+                    *handler = library.Create<IShellIconOverlayIdentifier>(h.index, IID_IShellIconOverlayIdentifier);
+                },
+                std::move(call), [handler] { handler->reset(); });
         };
-        {
-            ShellCall c;
-            c.name = "DllGetClassObject" + suffix;
-            c.call = [&library, state, h] {
-                Answer answer;
-                answer.hr = library.GetClassObject(h.index, state->factory);
-                state->factory.reset();
-                return answer;
-            };
-            c.tearDown = release;
-            calls.push_back(c);
-        }
-        {
-            ShellCall c;
-            c.name = "CreateInstance" + suffix;
-            c.setUp = [&library, state, h] { library.GetClassObject(h.index, state->factory); };
-            c.call = [state] {
-                Answer answer;
-                answer.hr = state->factory->CreateInstance(nullptr, IID_IShellIconOverlayIdentifier,
-                                                           state->handler.put_void());
-                state->handler.reset();
-                return answer;
-            };
-            c.tearDown = release;
-            calls.push_back(c);
-        }
-        {
-            ShellCall c;
-            c.name = "GetOverlayInfo" + suffix;
-            c.setUp = newHandler;
-            c.call = [state] {
-                wchar_t file[MAX_PATH] = {};
-                int index = -7;
-                DWORD flags = 0;
-                Answer answer;
-                answer.hr = state->handler->GetOverlayInfo(file, MAX_PATH, &index, &flags);
-                answer.seen = WideToUtf8(file) + " " + std::to_string(index) + " " + std::to_string(flags);
-                return answer;
-            };
-            c.tearDown = release;
-            calls.push_back(c);
-        }
-        {
-            ShellCall c;
-            c.name = "GetPriority" + suffix;
-            c.setUp = newHandler;
-            c.call = [state] {
-                int priority = -1;
-                Answer answer;
-                answer.hr = state->handler->GetPriority(&priority);
-                answer.seen = std::to_string(priority);
-                return answer;
-            };
-            c.tearDown = release;
-            calls.push_back(c);
-        }
-        {
-            ShellCall c;
-            c.name = "IsMemberOf" + suffix;
-            c.setUp = newHandler;
-            c.call = [state, h] {
-                Answer answer;
-                answer.hr = state->handler->IsMemberOf(h.member.c_str(), FILE_ATTRIBUTE_DIRECTORY);
-                return answer;
-            };
-            c.tearDown = release;
-            calls.push_back(c);
-        }
+        calls.push_back(handlerCall("GetOverlayInfo", [handler] {
+            wchar_t file[MAX_PATH] = {};
+            int index = -7;
+            DWORD flags = 0;
+            Answer answer;
+            answer.hr = (*handler)->GetOverlayInfo(file, MAX_PATH, &index, &flags);
+            answer.seen = WideToUtf8(file) + " " + std::to_string(index) + " " + std::to_string(flags);
+            return answer;
+        }));
+        calls.push_back(handlerCall("GetPriority", [handler] {
+            int priority = -1;
+            Answer answer;
+            answer.hr = (*handler)->GetPriority(&priority);
+            answer.seen = std::to_string(priority);
+            return answer;
+        }));
+        calls.push_back(handlerCall("IsMemberOf", [handler, h] {
+            Answer answer;
+            answer.hr = (*handler)->IsMemberOf(h.member.c_str(), FILE_ATTRIBUTE_DIRECTORY);
+            return answer;
+        }));
     }
     return calls;
 }
 
 // DllInstall both ways; each installation is undone outside the seam.
 inline std::vector<ShellCall> InstallCalls(const LoadedLibrary& library) {
-    std::vector<ShellCall> calls;
-    {
-        ShellCall c;
-        c.name = "DllInstall(install)";
-        c.call = [&library] {
+    auto install = [&library](BOOL on) {
+        return [&library, on] {
             Answer answer;
-            answer.hr = library.Install(TRUE);
+            answer.hr = library.Install(on);
             return answer;
         };
-        c.tearDown = [&library] { library.Install(FALSE); };
-        calls.push_back(c);
-    }
-    {
-        ShellCall c;
-        c.name = "DllInstall(uninstall)";
-        c.setUp = [&library] { library.Install(TRUE); };
-        c.call = [&library] {
-            Answer answer;
-            answer.hr = library.Install(FALSE);
-            return answer;
-        };
-        c.tearDown = [&library] { library.Install(FALSE); };
-        calls.push_back(c);
-    }
-    return calls;
+    };
+    auto uninstall = [&library] { library.Install(FALSE); };
+    return {
+        MakeCall("DllInstall(install)", [] {}, install(TRUE), uninstall),
+        MakeCall("DllInstall(uninstall)", [&library] { library.Install(TRUE); }, install(FALSE), uninstall),
+    };
 }
 
 }  // namespace oom
