@@ -1,7 +1,6 @@
 #include "contextmenu/LanguageOverride.h"
 
 #include <bitset>
-#include <climits>
 #include <cwchar>
 
 #include "contextmenu/LanguageReport.h"
@@ -15,6 +14,10 @@
 namespace {
 
 constexpr size_t kNoEntry = LocalizedStringCount;
+// No override anyone writes for 309 texts comes near this. Memory that runs
+// out for a larger file is no passing shortage: such a file reads as
+// unreadable, or the file alone would keep every menu away.
+constexpr uint64_t kLargestOverrideFile = 16u << 20;
 
 ModuleFileNameFn ModuleFileName = nullptr;
 
@@ -56,6 +59,14 @@ void ApplyOverrideLines(wchar_t* text, LanguageReport& report) {
     }
 }
 
+// Whether `path` is a file small enough that memory running out for it is a
+// shortage of the moment.
+bool WithinOverrideSize(const wchar_t* path) {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExW(path, GetFileExInfoStandard, &data)) return false;
+    return (uint64_t(data.nFileSizeHigh) << 32 | data.nFileSizeLow) <= kLargestOverrideFile;
+}
+
 }  // namespace
 
 void OverrideModuleFileName(ModuleFileNameFn function) { ModuleFileName = function; }
@@ -73,11 +84,11 @@ bool LoadOverrideFile(const wchar_t* path) {
     uint64_t size = 0;
     SetLastError(ERROR_SUCCESS);
     HeapPtr<uint8_t> bytes(ReadWholeFile(path, &size));
-    if (!bytes) return GetLastError() != ERROR_NOT_ENOUGH_MEMORY;
+    if (!bytes) return GetLastError() != ERROR_NOT_ENOUGH_MEMORY || !WithinOverrideSize(path);
     HeapPtr<wchar_t> text(DecodeLanguageText(bytes.get(), static_cast<size_t>(size)));
     bytes.reset();
-    // Below the converter's own limit, no text means no memory for it.
-    if (!text && size < INT_MAX) return false;
+    // No text from bytes the converter takes means no memory for it.
+    if (!text && size <= kLargestOverrideFile) return false;
 
     LanguageReport report;
     if (text) ApplyOverrideLines(text.get(), report);

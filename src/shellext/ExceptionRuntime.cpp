@@ -1,21 +1,26 @@
 // Linked into the two libraries only (with -Wl,--wrap=malloc), never into test
 // programs: the priming below needs the wrapper.
 //
-// When memory runs out, std::bad_alloc still has to be thrown, and the runtime
-// takes the exception object from its emergency pool once malloc fails. The
-// pool's lock is a winpthreads mutex that gets its own heap block only on its
-// first use, so a first use while memory is exhausted cannot lock it; the lock
-// failure is thrown as another exception, which goes to the pool again, and
-// the thread ends in a stack overflow. The pool is only used when malloc
-// fails, so the library lets one malloc fail on purpose while memory is still
-// there: the pool then hands out a block, and its lock is set up for good.
+// When memory runs out, std::bad_alloc still has to be thrown, and the static
+// runtime sets up three things on first use, each with a heap block it cannot
+// do without: the exception globals (emulated thread-local storage: a
+// winpthreads once object, key and lock), the x86 unwinder's register table
+// (a winpthreads once object) and the lock of the emergency pool that exception
+// objects come from once malloc fails (a winpthreads mutex). A first use while
+// memory is exhausted writes through a null pointer (the once objects) or,
+// for the pool, fails to lock, throws that as another exception, which goes to
+// the pool again, and ends in a stack overflow. All three are used here, at
+// load, while memory is there. The pool is only used when malloc fails, so
+// one malloc is let fail on purpose: the pool then hands out a block, and its
+// lock is set up for good.
 #include "shellext/ExceptionRuntime.h"
 
 #include <cstddef>
 #include <cxxabi.h>
-#include <exception>
+#include <unwind.h>
 
 #include "core/StdAfx.h"
+#include "shellext/ComBoundary.h"
 
 extern "C" void* __real_malloc(size_t size);
 extern "C" void* __wrap_malloc(size_t size);
@@ -28,16 +33,12 @@ bool loading = true;
 bool failNextAllocation = false;
 bool allocationFailedAtLoad = false;
 
-void ThrowAndCatchOnce() noexcept {
-    try {
-        throw 0;
-    } catch (int) {
-        // One exception at load sets up what every later one uses: the
-        // exception globals of the runtime's emulated thread-local storage
-        // (its key, its lock and this thread's block) and, on x86, the sorted
-        // unwind tables.
-    }
-}
+_Unwind_Reason_Code StopAtFirstFrame(_Unwind_Context*, void*) { return _URC_END_OF_STACK; }
+
+// The DWARF unwinder of x86 sets up its table of register sizes on its first
+// run, under a runtime once object that takes a heap block; a walk over this
+// one frame is that first run, without an exception.
+void StartUnwinder() noexcept { _Unwind_Backtrace(StopAtFirstFrame, nullptr); }
 
 void PrimeEmergencyPool() noexcept {
     // Without memory at load the pool may have no arena at all; a pool
@@ -48,10 +49,6 @@ void PrimeEmergencyPool() noexcept {
     failNextAllocation = false;
     abi::__cxa_free_exception(object);
 }
-
-}  // namespace
-
-namespace {
 
 void* MallocWhileLoading(size_t size) {
     if (failNextAllocation) {
@@ -72,7 +69,8 @@ extern "C" void* __wrap_malloc(size_t size) {
 }
 
 void PrepareExceptionRuntime() noexcept {
-    ThrowAndCatchOnce();
+    MakeExceptionGlobals();
+    StartUnwinder();
     PrimeEmergencyPool();
     loading = false;
 }

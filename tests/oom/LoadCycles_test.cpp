@@ -88,7 +88,8 @@ bool UseCorvalis(const Library& library, const ShellWorld& world) {
     if (!menu || FAILED(menu->QueryInterface(IID_IShellExtInit, init.put_void()))) return false;
     init->Initialize(nullptr, &data, nullptr);
     menutest::ScopedMenu popup;
-    if (menu->QueryContextMenu(popup.get(), 0, 100, 200, CMF_NORMAL) != MAKE_HRESULT(SEVERITY_SUCCESS, 0, 6)) {
+    // Sync, remove from this device, remove from all devices.
+    if (FAILED(menu->QueryContextMenu(popup.get(), 0, 100, 200, CMF_NORMAL)) || GetMenuItemCount(popup.get()) != 3) {
         return false;
     }
     wchar_t help[64] = {};
