@@ -75,7 +75,13 @@ add_custom_command(OUTPUT ${TERVANE_BUILTIN_TEXT_CPP} ${TERVANE_ENGLISH_TXT}
   VERBATIM)
 target_sources(corvalis_core PRIVATE ${TERVANE_BUILTIN_TEXT_CPP})
 
-set(TERVANE_EXCLUDE_tervane_shellext "^$")
+# The entry and the runtime preparation belong to a library's own image (the
+# preparation needs the malloc wrapper of its link); test programs and test
+# libraries that link the frame leave them out.
+set(TERVANE_LIBRARY_ONLY_SOURCES
+    ${PROJECT_SOURCE_DIR}/src/shellext/DllMain.cpp
+    ${PROJECT_SOURCE_DIR}/src/shellext/ExceptionRuntime.cpp)
+set(TERVANE_EXCLUDE_tervane_shellext "/(DllMain|ExceptionRuntime)\\.cpp$")
 set(TERVANE_EXCLUDE_corvalis_objs "^$")
 set(TERVANE_EXCLUDE_emberlyn_objs "^$")
 tervane_object_library(tervane_shellext shellext)
@@ -88,10 +94,11 @@ target_link_libraries(emberlyn_objs PUBLIC tervane_shellext tervane_core)
 # undecorated; resources from the library's .rc file.
 function(tervane_dll name dir objs)
   file(GLOB rc CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/${dir}/*.rc)
-  add_library(${name} SHARED ${PROJECT_SOURCE_DIR}/src/${dir}/${name}.def ${rc})
+  add_library(${name} SHARED ${PROJECT_SOURCE_DIR}/src/${dir}/${name}.def ${rc}
+              ${TERVANE_LIBRARY_ONLY_SOURCES})
   target_link_libraries(${name} PRIVATE ${objs} ${ARGN})
   set_target_properties(${name} PROPERTIES PREFIX "" OUTPUT_NAME ${name})
-  target_link_options(${name} PRIVATE ${STATIC_RUNTIME} -Wl,--enable-stdcall-fixup)
+  target_link_options(${name} PRIVATE ${STATIC_RUNTIME} -Wl,--enable-stdcall-fixup -Wl,--wrap=malloc)
 endfunction()
 
 tervane_dll(Corvalis contextmenu corvalis_objs corvalis_core tervane_shellext tervane_core minizip)

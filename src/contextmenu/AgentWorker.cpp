@@ -13,8 +13,9 @@ constexpr size_t kMessageBufferSize = 4096;
 void WriteMessage(HANDLE pipe, const BencodedDict& message) {
     ScopedByteBuffer buffer(kMessageBufferSize);
     BencodedDict::Serialize(buffer.get(), message);
-    // A message too long for one write would reach the agent cut short.
-    if (buffer->length == 0 || buffer->length > MAXDWORD) return;
+    // A message that memory ran out for, or one too long for one write, would
+    // reach the agent cut short: it is not sent.
+    if (buffer->failed || buffer->length == 0 || buffer->length > MAXDWORD) return;
     DWORD written = 0;
     WriteFile(pipe, buffer->data, static_cast<DWORD>(buffer->length), &written, nullptr);
 }

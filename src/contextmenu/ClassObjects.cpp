@@ -28,15 +28,21 @@ const ShellClass kShellClasses[] = {
 template <>
 HRESULT STDMETHODCALLTYPE ClassFactory<ShellContextMenu>::CreateInstance(IUnknown* outer,
                                                                          REFIID riid, void** ppv) {
-    return GuardedCall([&] { return CreateShellObject<ShellContextMenu>(outer, riid, ppv); });
+    return GuardedCall([&]() -> HRESULT {
+        // No menu before the texts of every menu are set; aggregation is
+        // refused before that is tried.
+        if (!outer && !PrepareContextMenuProcess()) {
+            if (ppv) *ppv = nullptr;
+            return E_OUTOFMEMORY;
+        }
+        return CreateShellObject<ShellContextMenu>(outer, riid, ppv);
+    });
 }
 
 STDAPI DllGetClassObject(REFCLSID rclsid, REFIID riid, void** ppv) {
     return GuardedCall([&]() -> HRESULT {
-        // Before the identifier is looked at: any first request starts the module.
-        StartModule();
-        if (!ppv) return E_POINTER;
-        *ppv = nullptr;
+        const HRESULT begun = BeginClassRequest(ppv);
+        if (FAILED(begun)) return begun;
         for (const ShellClass& shellClass : kShellClasses) {
             if (IsClassId(rclsid, shellClass.classIndex) ||
                 IsClassId(rclsid, shellClass.registeredIndex)) {

@@ -14,6 +14,10 @@
 namespace {
 
 constexpr size_t kNoEntry = LocalizedStringCount;
+// No override anyone writes for 309 texts comes near this. Memory that runs
+// out for a larger file is no passing shortage: such a file reads as
+// unreadable, or the file alone would keep every menu away.
+constexpr uint64_t kLargestOverrideFile = 16u << 20;
 
 ModuleFileNameFn ModuleFileName = nullptr;
 
@@ -55,6 +59,14 @@ void ApplyOverrideLines(wchar_t* text, LanguageReport& report) {
     }
 }
 
+// Whether `path` is a file small enough that memory running out for it is a
+// shortage of the moment.
+bool WithinOverrideSize(const wchar_t* path) {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExW(path, GetFileExInfoStandard, &data)) return false;
+    return (uint64_t(data.nFileSizeHigh) << 32 | data.nFileSizeLow) <= kLargestOverrideFile;
+}
+
 }  // namespace
 
 void OverrideModuleFileName(ModuleFileNameFn function) { ModuleFileName = function; }
@@ -65,12 +77,15 @@ std::wstring ReadHostExecutablePath() {
     return host;
 }
 
-void LoadOverrideFile(const wchar_t* path) {
+bool LoadOverrideFile(const wchar_t* path) {
     uint64_t size = 0;
+    SetLastError(ERROR_SUCCESS);
     HeapPtr<uint8_t> bytes(ReadWholeFile(path, &size));
-    if (!bytes) return;
+    if (!bytes) return GetLastError() != ERROR_NOT_ENOUGH_MEMORY || !WithinOverrideSize(path);
     HeapPtr<wchar_t> text(DecodeLanguageText(bytes.get(), static_cast<size_t>(size)));
     bytes.reset();
+    // No text from bytes the converter takes means no memory for it.
+    if (!text && size <= kLargestOverrideFile) return false;
 
     LanguageReport report;
     if (text) ApplyOverrideLines(text.get(), report);
@@ -78,8 +93,10 @@ void LoadOverrideFile(const wchar_t* path) {
         if (std::wcscmp(LocalizedStrings[id].c_str(), BuiltinStrings[id]) != 0) continue;
         AppendReportLine(report, kNotFoundStringsHeader, BuiltinStrings[id], BuiltinStringLengths[id]);
     }
-    if (report.bytes->length == 0) return;
+    // A report that memory ran out for would mislead its reader: it is dropped.
+    if (report.bytes->length == 0 || report.bytes->failed) return true;
     const std::wstring host = ReadHostExecutablePath();
     // A report that cannot be written is dropped.
     if (!host.empty()) WriteFileAtomic((host + L".log").c_str(), report.bytes->data, report.bytes->length);
+    return true;
 }

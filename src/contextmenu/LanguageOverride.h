@@ -19,5 +19,6 @@ void OverrideModuleFileName(ModuleFileNameFn function);
 // Applies the override file at `path`. When the file exists, writes the
 // report beside the host executable (its path followed by ".log") if there
 // is something to list: English lines that match no built-in text, and
-// built-in texts that no loading has replaced.
-void LoadOverrideFile(const wchar_t* path);
+// built-in texts that no loading has replaced. False when memory ran out (the
+// table may then hold a part of the file).
+bool LoadOverrideFile(const wchar_t* path);

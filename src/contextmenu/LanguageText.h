@@ -7,7 +7,8 @@
 
 // The bytes of a language text as a new NUL-terminated UTF-16 text (calloc;
 // the caller frees), a leading byte-order mark skipped; null when it cannot be
-// converted. A NUL must follow the `size` bytes.
+// converted (for fewer than INT_MAX bytes: when memory ran out). A NUL must
+// follow the `size` bytes.
 wchar_t* DecodeLanguageText(const uint8_t* bytes, size_t size);
 
 // Resolves the escapes of a NUL-terminated line in place: "\n" a line feed,

@@ -45,7 +45,7 @@ void ResetLocalizedStrings() {
     }
 }
 
-void LoadLanguage(uint32_t languageCode) {
+bool LoadLanguage(uint32_t languageCode) {
     uint32_t fullCode = languageCode;
     uint32_t shortCode = languageCode;
     if (languageCode > 0x7FFFFFFF) GetUserLanguageCodes(fullCode, shortCode);
@@ -57,17 +57,22 @@ void LoadLanguage(uint32_t languageCode) {
     const LanguageEntry* language = FindLanguage(fullCode);
     if (!language) language = FindLanguage(shortCode);
     if (language && !language->file.empty()) {
-        ApplyLanguageFile(archive, language->file);
+        if (!ApplyLanguageFile(archive, language->file)) return false;
     } else {
         ResetLocalizedStrings();
     }
 
     const std::wstring host = ReadHostExecutablePath();
-    if (!host.empty()) LoadOverrideFile((host + L".lang.txt").c_str());
+    return host.empty() || LoadOverrideFile((host + L".lang.txt").c_str());
 }
 
-void SetUpLocalization() {
+bool SetUpLocalization() {
     WidenBuiltinStrings();
     ResetLocalizedStrings();
-    LoadLanguage(kUserLanguage);
+    return LoadLanguage(kUserLanguage);
+}
+
+void ClearLocalization() noexcept {
+    for (std::wstring& text : LocalizedStrings) std::wstring().swap(text);
+    std::vector<LanguageEntry>().swap(LanguageList);
 }

@@ -22,14 +22,16 @@ MenuItemRecord* const kMenuItems[] = {&ShareMenuItem, &SyncMenuItem, &CancelMenu
 MenuItemRecord::MenuItemRecord(uint32_t stringId, uint32_t bitmapIndex, AgentAction action)
     : commandId(NextCommandId++), bitmapIndex(bitmapIndex), stringId(stringId), action(action) {}
 
-void MenuItemRecord::LoadText() noexcept {
+bool MenuItemRecord::LoadText() noexcept {
     try {
         text = stringId < LocalizedStringCount ? LocalizedStrings[stringId] : std::wstring();
         utf8Text = WideToUtf8(text);
+        return true;
     } catch (...) {
         // Without memory for a copy the item keeps no text rather than a stale one.
-        text.clear();
-        utf8Text.clear();
+        std::wstring().swap(text);
+        std::string().swap(utf8Text);
+        return false;
     }
 }
 
@@ -40,6 +42,16 @@ const MenuItemRecord* FindMenuItem(UINT_PTR commandId) {
     return nullptr;
 }
 
-void LoadMenuItemTexts() {
-    for (MenuItemRecord* item : kMenuItems) item->LoadText();
+bool LoadMenuItemTexts() {
+    for (MenuItemRecord* item : kMenuItems) {
+        if (!item->LoadText()) return false;
+    }
+    return true;
+}
+
+void ClearMenuItemTexts() noexcept {
+    for (MenuItemRecord* item : kMenuItems) {
+        std::wstring().swap(item->text);
+        std::string().swap(item->utf8Text);
+    }
 }

@@ -13,8 +13,9 @@ struct MenuItemRecord {
     // Takes NextCommandId as its command id and raises it.
     MenuItemRecord(uint32_t stringId, uint32_t bitmapIndex, AgentAction action);
 
-    // Takes the text of `stringId` from the localized string table as it is now.
-    void LoadText() noexcept;
+    // Takes the text of `stringId` from the localized string table as it is
+    // now; false, with no text kept, when memory ran out for the copies.
+    bool LoadText() noexcept;
 
     uint32_t commandId;    // offset from idCmdFirst; also the verb and the help-text key
     uint32_t bitmapIndex;  // into the menu's bitmaps
@@ -38,5 +39,7 @@ extern MenuItemRecord RemoveAllMenuItem;
 // The record with the command id, compared at pointer width; null when none.
 const MenuItemRecord* FindMenuItem(UINT_PTR commandId);
 
-// LoadText on the five records, in their order.
-void LoadMenuItemTexts();
+// LoadText on the five records, in their order; false when memory ran out.
+bool LoadMenuItemTexts();
+// The five records without texts again, their memory given back.
+void ClearMenuItemTexts() noexcept;

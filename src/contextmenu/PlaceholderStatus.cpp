@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <memory>
-#include <new>
 
 #include "fs/util/BencodedRecord.h"
 #include "fs/util/Handle.h"
@@ -61,18 +60,16 @@ int32_t RoundPlaceholderPercent(uint32_t value) {
 }
 
 PlaceholderStatus ReadPlaceholderStatus(std::wstring path) {
-    try {
-        // The first stream that opens decides, even when it yields nothing.
-        for (const wchar_t* stream : kBencodedStatusStreams) {
-            if (std::shared_ptr<TervaneHandle> handle = OpenStatusStream(path, stream)) {
-                return ReadBencodedStatus(*handle);
-            }
+    // The first stream that opens decides, even when it yields nothing.
+    // Exhausted memory is no missing status: std::bad_alloc goes on to the
+    // caller's COM boundary rather than defaults that would draw or decide wrongly.
+    for (const wchar_t* stream : kBencodedStatusStreams) {
+        if (std::shared_ptr<TervaneHandle> handle = OpenStatusStream(path, stream)) {
+            return ReadBencodedStatus(*handle);
         }
-        if (std::shared_ptr<TervaneHandle> handle = OpenStatusStream(path, kRawStatusStream)) {
-            return ReadRawStatus(*handle);
-        }
-    } catch (const std::bad_alloc&) {
-        // Callers draw and decide from the defaults.
+    }
+    if (std::shared_ptr<TervaneHandle> handle = OpenStatusStream(path, kRawStatusStream)) {
+        return ReadRawStatus(*handle);
     }
     return PlaceholderStatus{};
 }

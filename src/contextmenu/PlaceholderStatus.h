@@ -17,5 +17,6 @@ struct PlaceholderStatus {
 // read as signed and limited to 100.
 int32_t RoundPlaceholderPercent(uint32_t value);
 
-// Never fails: whatever cannot be read leaves the defaults.
+// Whatever cannot be read leaves the defaults; only exhausted memory ends it,
+// with std::bad_alloc from the standard library.
 PlaceholderStatus ReadPlaceholderStatus(std::wstring path);

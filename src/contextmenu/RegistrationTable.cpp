@@ -10,8 +10,9 @@ namespace {
 
 constexpr wchar_t kClassKeyFormat[] = L"Software\\Classes\\CLSID\\%s";
 
-std::vector<RegistryEntry> BuildTable(const RegistrationNames& names,
-                                      const std::wstring& modulePath) {
+std::vector<RegistryEntry> BuildTable() {
+    const std::wstring modulePath = GetRegistrationModulePath();
+    const RegistrationNames names;
     std::vector<RegistryEntry> table;
     AppendClassRows(table, kClassKeyFormat, names.menuClassId, names.handlerName, modulePath);
     table.push_back(DefaultValueRow(names.allFilesMenuKey, names.menuClassId));
@@ -27,11 +28,8 @@ std::vector<RegistryEntry> BuildTable(const RegistrationNames& names,
 
 const RegistryEntry* GetRegistrationTable() {
     WriteLog(L"RegisterServer");
-    std::wstring modulePath = GetRegistrationModulePath();
-    RegistrationNames names;
     // Built once; later calls get the table of the first one.
-    static const std::vector<RegistryEntry> table = BuildTable(names, modulePath);
-    return table.data();
+    return KeepRegistrationTable(BuildTable);
 }
 
 bool UninstallServer() {

@@ -3,37 +3,40 @@
 #include <cstddef>
 
 #include "contextmenu/Localization.h"
+#include "contextmenu/MenuItems.h"
+#include "core/RunOnce.h"
 #include "shellext/ComBoundary.h"
 #include "shellext/Log.h"
 
 namespace {
 
-// The once-per-process work of the first construction. Constructions that
-// arrive while it runs wait for it, so that no menu shows before its texts
-// are set.
-void PrepareProcessOnce() {
-    static const bool prepared = [] {
-        try {
-            SetUpLocalization();
-        } catch (...) {
-            // Whatever the table holds by now is what the menu shows.
-        }
-        LoadMenuItemTexts();
-        // Nothing else writes the scope, so setting it here, under the guard,
-        // is the same as at every construction without two threads ever
-        // writing it at once.
-        if (PipeScope == 0) PipeScope = 2;
-        return true;
-    }();
-    (void)prepared;
+INIT_ONCE processPrepared = INIT_ONCE_STATIC_INIT;
+
+// All texts or none: a set-up that memory ran out for is undone whole, and
+// the next menu tries again, rather than showing half-set texts for good.
+bool PrepareProcess() noexcept {
+    bool done = false;
+    try {
+        done = SetUpLocalization() && LoadMenuItemTexts();
+    } catch (...) {
+        // Only the standard library throws here: exhausted memory.
+    }
+    if (!done) {
+        ClearMenuItemTexts();
+        ClearLocalization();
+        return false;
+    }
+    // Nothing else writes the scope, so setting it here, once, is the same as
+    // at every construction without two threads ever writing it at once.
+    if (PipeScope == 0) PipeScope = 2;
+    return true;
 }
 
 }  // namespace
 
-ShellContextMenu::ShellContextMenu() {
-    LoadMenuBitmaps();
-    PrepareProcessOnce();
-}
+bool PrepareContextMenuProcess() { return RunOnce(processPrepared, PrepareProcess); }
+
+ShellContextMenu::ShellContextMenu() { LoadMenuBitmaps(); }
 
 ShellContextMenu::~ShellContextMenu() = default;
 

@@ -71,6 +71,12 @@ private:
 // count is left alone. Null on failure.
 HMODULE GetOwnModuleHandle();
 
+// The once-per-process work that the first menu of a process needs: the
+// texts of every menu (localization and the menu-item records) and the agent
+// scope. Menus made while it runs wait for it; false when memory ran out, and
+// then nothing of it is kept and the next menu tries again.
+bool PrepareContextMenuProcess();
+
 template <>
 HRESULT STDMETHODCALLTYPE ClassFactory<ShellContextMenu>::CreateInstance(IUnknown* outer,
                                                                          REFIID riid, void** ppv);

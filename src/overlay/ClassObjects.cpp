@@ -32,9 +32,8 @@ HRESULT STDMETHODCALLTYPE ClassFactory<ShellDoneOverlayIcon>::CreateInstance(IUn
 // handler finds ModulePath set and the logger made.
 STDAPI DllGetClassObject(REFCLSID clsid, REFIID riid, void** ppv) {
     return GuardedCall([&]() -> HRESULT {
-        StartModule();
-        if (!ppv) return E_POINTER;
-        *ppv = nullptr;
+        const HRESULT begun = BeginClassRequest(ppv);
+        if (FAILED(begun)) return begun;
         if (IsClassId(clsid, 2)) return MakeClassObject<ShellRWFolderOverlayIcon>(riid, ppv);
         if (IsClassId(clsid, 3)) return MakeClassObject<ShellROFolderOverlayIcon>(riid, ppv);
         if (IsClassId(clsid, 4)) return MakeClassObject<ShellDoneOverlayIcon>(riid, ppv);

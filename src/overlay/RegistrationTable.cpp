@@ -21,7 +21,8 @@ const OverlayRegistration kOverlays[] = {
     {4, DoneOverlayName, DoneOverlayKey},
 };
 
-std::vector<RegistryEntry> BuildTable(const std::wstring& modulePath) {
+std::vector<RegistryEntry> BuildTable() {
+    const std::wstring modulePath = GetRegistrationModulePath();
     std::wstring classKeyFormat = ClassesKeyPrefix + L"CLSID\\%s";
     std::vector<RegistryEntry> table;
     for (const OverlayRegistration& overlay : kOverlays) {
@@ -36,10 +37,8 @@ std::vector<RegistryEntry> BuildTable(const std::wstring& modulePath) {
 }  // namespace
 
 const RegistryEntry* GetRegistrationTable() {
-    std::wstring modulePath = GetRegistrationModulePath();
     // Built once; later calls get the table of the first one.
-    static const std::vector<RegistryEntry> table = BuildTable(modulePath);
-    return table.data();
+    return KeepRegistrationTable(BuildTable);
 }
 
 bool UninstallServer() {

@@ -63,27 +63,36 @@ void WriteLogV(const wchar_t* format, va_list arguments) noexcept {
     ScopedLock lock(&LogLock);
     ShellExtLogger* logger = ActiveLogger;
     if (!logger || !logger->enabled) return;
+    // A line that memory runs out for is dropped whole (the formatter answers
+    // no text rather than a part of it); logging goes on.
     try {
         HeapPtr<wchar_t> message(FormatAllocV(format, arguments));
-        std::string time = LocalLogTime();
-        logger->WriteLine(FormatToString(L"%S (%s) %s", time.c_str(), logger->processTag.c_str(),
-                                         message.get()));
+        if (!message) return;
+        const std::string time = LocalLogTime();
+        if (time.empty()) return;
+        const std::wstring line =
+            FormatToString(L"%S (%s) %s", time.c_str(), logger->processTag.c_str(), message.get());
+        if (line.empty()) return;
+        logger->WriteLine(line);
     } catch (...) {
-        // A line that cannot be built is lost; logging goes on.
+        // Only the standard library throws here: exhausted memory.
     }
 }
 
 }  // namespace
 
 ShellExtLogger::ShellExtLogger() {
-    if (!ActiveLogger) ActiveLogger = this;
+    // The names come first: a logger whose names memory ran out for does not
+    // register itself, so that its creator can drop it and try again later,
+    // rather than keep a log whose lines name no process for good.
     try {
         processTag = HostProcessTag();
         logPath = LogFilePath();
     } catch (...) {
-        // Without a path every open fails and logging stays off.
-        logPath.clear();
+        processTag.clear();
     }
+    if (processTag.empty()) return;
+    if (!ActiveLogger) ActiveLogger = this;
     RefreshLogSwitch();
 }
 

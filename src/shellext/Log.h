@@ -25,7 +25,8 @@ bool ReadLogSwitch();
 
 class ShellExtLogger {
 public:
-    // The caller holds LogLock; the logger registers itself as ActiveLogger.
+    // The caller holds LogLock; the logger registers itself as ActiveLogger,
+    // except when memory runs out for its process tag or path.
     ShellExtLogger();
     ~ShellExtLogger();
     ShellExtLogger(const ShellExtLogger&) = delete;

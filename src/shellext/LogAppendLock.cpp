@@ -1,7 +1,6 @@
 #include "shellext/LogAppendLock.h"
 
-#include <string>
-
+#include "core/RunOnce.h"
 #include "core/Scoped.h"
 #include "shellext/Log.h"
 
@@ -9,12 +8,21 @@ namespace {
 
 constexpr DWORD kAppendWaitMs = 2000;
 
+INIT_ONCE appendMutexOpened = INIT_ONCE_STATIC_INIT;
+ScopedHandle appendMutex;
+
 // One mutex per log file name, shared by the processes of the session;
-// opened once per process and kept until unload.
+// opened once per process and kept until unload. Its name is made without
+// the heap, on the path of every log line.
 HANDLE AppendMutex() {
-    static const ScopedHandle mutex(
-        CreateMutexW(nullptr, FALSE, (std::wstring(L"Local\\Marovek Orvandel ") + LogFileName).c_str()));
-    return mutex.get();
+    const bool opened = RunOnce(appendMutexOpened, [] {
+        wchar_t name[MAX_PATH] = L"Local\\Marovek Orvandel ";
+        if (lstrlenW(name) + lstrlenW(LogFileName) >= MAX_PATH) return false;
+        lstrcatW(name, LogFileName);
+        appendMutex.reset(CreateMutexW(nullptr, FALSE, name));
+        return appendMutex.valid();
+    });
+    return opened ? appendMutex.get() : nullptr;
 }
 
 }  // namespace

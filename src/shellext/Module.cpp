@@ -1,11 +1,14 @@
 #include "shellext/Module.h"
 
 #include <algorithm>
+#include <memory>
 #include <new>
 
+#include "core/RunOnce.h"
 #include "shellext/Log.h"
 #include "util/ScopedLock.h"
 
+HMODULE ModuleInstance = nullptr;
 std::wstring ModulePath;
 bool ModuleStarted = false;
 
@@ -32,23 +35,31 @@ std::wstring ReadModuleFileName(HMODULE module, ModuleFileNameFn read) {
 
 namespace {
 
-bool RunFirstCallWork() noexcept {
-    ModuleStarted = true;
-    try {
-        if (ModulePath.empty()) ModulePath = ReadModuleFileName(ModuleInstance);
-    } catch (...) {
-        // Without memory for the path the icon files are looked up beside nothing.
+INIT_ONCE moduleStart = INIT_ONCE_STATIC_INIT;
+
+bool RunFirstCallWork() {
+    std::wstring path = ModulePath.empty() ? ReadModuleFileName(ModuleInstance) : ModulePath;
+    {
+        ScopedLock lock(&LogLock);
+        if (!ActiveLogger) {
+            // A logger that could not make its names does not register itself.
+            std::unique_ptr<ShellExtLogger> logger(new (std::nothrow) ShellExtLogger());
+            if (!logger || ActiveLogger != logger.get()) return false;
+            logger.release();
+        }
     }
-    ScopedLock lock(&LogLock);
-    // The constructor registers the logger; a failed allocation leaves logging off.
-    if (!ActiveLogger) new (std::nothrow) ShellExtLogger();
+    ModulePath = std::move(path);
+    ModuleStarted = true;
     return true;
 }
 
 }  // namespace
 
-void StartModule() {
-    // Thread-safe one-time initialisation: concurrent callers wait for it.
-    static const bool started = RunFirstCallWork();
-    (void)started;
+bool StartModule() { return RunOnce(moduleStart, RunFirstCallWork); }
+
+HRESULT BeginClassRequest(void** ppv) {
+    const bool started = StartModule();
+    if (!ppv) return E_POINTER;
+    *ppv = nullptr;
+    return started ? S_OK : E_OUTOFMEMORY;
 }

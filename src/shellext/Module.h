@@ -19,7 +19,14 @@ std::wstring ReadModuleFileName(HMODULE module);
 using ModuleFileNameFn = DWORD(WINAPI*)(HMODULE module, LPWSTR name, DWORD size);
 std::wstring ReadModuleFileName(HMODULE module, ModuleFileNameFn read);
 
-// The first-call work of DllGetClassObject: sets ModuleStarted, fills
-// ModulePath and creates the logger under LogLock. Runs once per process; a
-// thread that arrives while it runs waits until it is complete. Never throws.
-void StartModule();
+// The first-call work of DllGetClassObject: fills ModulePath, creates the
+// logger under LogLock and sets ModuleStarted. Runs once per process; a thread
+// that arrives while it runs waits until it is complete. False when memory ran
+// out: then nothing of it is left, and the next call does it all again. Never
+// throws.
+bool StartModule();
+
+// The first steps of every DllGetClassObject: StartModule (before the class
+// identifier is looked at, so that any first request starts the module), then
+// *ppv cleared. S_OK, E_POINTER, or E_OUTOFMEMORY when the start-up failed.
+HRESULT BeginClassRequest(void** ppv);

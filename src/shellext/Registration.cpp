@@ -2,8 +2,25 @@
 
 #include <shlobj.h>
 
+#include "core/RunOnce.h"
 #include "core/Scoped.h"
 #include "util/string/strfmt.h"
+
+namespace {
+
+INIT_ONCE tableBuilt = INIT_ONCE_STATIC_INIT;
+std::vector<RegistryEntry> keptTable;
+
+}  // namespace
+
+const RegistryEntry* KeepRegistrationTable(std::vector<RegistryEntry> (*build)()) {
+    const bool built = RunOnce(tableBuilt, [build] {
+        std::vector<RegistryEntry> rows = build();
+        keptTable.swap(rows);
+        return true;
+    });
+    return built ? keptTable.data() : nullptr;
+}
 
 bool WriteRegistryEntries(const RegistryEntry* table) {
     for (const RegistryEntry* entry = table; entry->rootKey; ++entry) {
@@ -11,6 +28,8 @@ bool WriteRegistryEntries(const RegistryEntry* table) {
                                    ? entry->subKey
                                    : FormatToString(entry->subKey.c_str(),
                                                     entry->subKeyArgument.c_str());
+        // An empty name would be the root key itself: memory ran out for it.
+        if (keyPath.empty()) return false;
         ScopedRegKey key;
         if (RegCreateKeyExW(entry->rootKey, keyPath.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
                             KEY_WRITE, nullptr, key.put(), nullptr) != ERROR_SUCCESS) {
@@ -28,6 +47,7 @@ bool WriteRegistryEntries(const RegistryEntry* table) {
 
 bool InstallServer() {
     const RegistryEntry* table = GetRegistrationTable();
+    if (!table) return false;
     UninstallServer();
     return WriteRegistryEntries(table);
 }
@@ -51,7 +71,9 @@ void DeleteMachineKey(const std::wstring& subKey) {
 }
 
 void DeleteMachineKey(const wchar_t* format, const std::wstring& classId) {
-    DeleteMachineKey(FormatToString(format, classId.c_str()));
+    const std::wstring subKey = FormatToString(format, classId.c_str());
+    // Empty when memory ran out: never the root key itself.
+    if (!subKey.empty()) DeleteMachineKey(subKey);
 }
 
 void NotifyAssociationsChanged() {

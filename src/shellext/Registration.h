@@ -26,8 +26,13 @@ const RegistryEntry* GetRegistrationTable();
 bool UninstallServer();
 
 // Removes the old keys, then writes the library's table; false when a key
-// could not be created or opened (the keys written so far stay).
+// could not be created or opened (the keys written so far stay), or when
+// memory ran out for the table or a key name.
 bool InstallServer();
+// What GetRegistrationTable answers: the rows that `build` makes on the first
+// call that gets through, kept until unload; null while memory runs out for
+// them (the next call builds them again).
+const RegistryEntry* KeepRegistrationTable(std::vector<RegistryEntry> (*build)());
 // The walk of InstallServer over one table, without the uninstall step; true
 // when every key was created or opened. Tells the shell on success.
 bool WriteRegistryEntries(const RegistryEntry* table);

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <new>
 
+#include "core/SmallStack.h"
 #include "core/StdAfx.h"
 
 namespace {
@@ -149,7 +150,10 @@ void BencodedDict::ReleaseContainer() {
     // Every container that still holds children is moved out into a flat work
     // list before its parent is freed, so freeing a container only ever meets
     // scalars and empty containers. A flat record needs no work list at all.
-    std::vector<BencodedDict> pending;
+    // A few containers wait in place, more on the heap: the values the
+    // libraries build themselves are freed without allocating, also on the
+    // agent worker's thread, which must not throw.
+    SmallStack<BencodedDict, 8> pending;
     auto hoist = [&pending](BencodedDict& container) {
         if (container.type_ == List) {
             for (BencodedDict& element : *container.payload_.list)

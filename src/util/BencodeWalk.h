@@ -4,9 +4,14 @@
 #pragma once
 
 #include <cstddef>
-#include <vector>
 
+#include "core/SmallStack.h"
 #include "util/Bencode.h"
+
+// Values up to this depth are walked without allocating (the agent's messages
+// are two levels deep): the agent worker serialises them on a thread that
+// must not throw.
+constexpr size_t kWalkDepthInPlace = 16;
 
 // The visitor has two members:
 //   void Enter(const BencodedDict& value, const BencodedString* key, size_t index, size_t depth);
@@ -35,7 +40,7 @@ void WalkBencoded(const BencodedDict& root, Visitor& visitor) {
 
     visitor.Enter(root, nullptr, 0, 0);
     if (!isContainer(root)) return;
-    std::vector<Frame> stack;
+    SmallStack<Frame, kWalkDepthInPlace> stack;
     stack.push_back(open(root));
     while (!stack.empty()) {
         Frame& top = stack.back();

@@ -26,6 +26,7 @@ void StoreFunction(size_t index, FARPROC address) {
 }
 
 std::atomic<NtQueryInformationFileFn> gNtQueryInformationFileOverride{nullptr};
+std::atomic<NtQueryInformationFileFn> gNtQueryInformationFile{nullptr};
 
 }  // namespace
 
@@ -51,12 +52,15 @@ bool LoadSystemFunctions() {
 
 NtQueryInformationFileFn GetNtQueryInformationFile() {
     if (NtQueryInformationFileFn override = gNtQueryInformationFileOverride) return override;
-    static const NtQueryInformationFileFn real = [] {
-        HMODULE ntdll = GetModuleHandleA("ntdll");
-        if (!ntdll) ntdll = LoadLibraryA("ntdll");
-        return ntdll ? ToFunction<NtQueryInformationFileFn>(GetProcAddress(ntdll, "NtQueryInformationFile"))
-                     : nullptr;
-    }();
+    // Looked up on first use and kept. No guarded static: its once object would
+    // need the heap, on the path of every log line. Threads that look it up at
+    // the same time find the same address.
+    NtQueryInformationFileFn real = gNtQueryInformationFile.load(std::memory_order_acquire);
+    if (real) return real;
+    HMODULE ntdll = GetModuleHandleA("ntdll");
+    if (!ntdll) ntdll = LoadLibraryA("ntdll");
+    real = ntdll ? ToFunction<NtQueryInformationFileFn>(GetProcAddress(ntdll, "NtQueryInformationFile")) : nullptr;
+    gNtQueryInformationFile.store(real, std::memory_order_release);
     return real;
 }
 

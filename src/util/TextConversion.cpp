@@ -42,6 +42,21 @@ wchar_t* Utf8ToWide(uint32_t codePage, const char* text, size_t length, size_t* 
     return result.release();
 }
 
+std::wstring Utf8ToWideString(const char* text, size_t length) {
+    if (!text || length == 0 || length > static_cast<size_t>(INT_MAX)) return std::wstring();
+    const int count = static_cast<int>(length);
+    for (UINT page : {UINT(CP_UTF8), UINT(CP_ACP)}) {
+        const int size = MultiByteToWideChar(page, 0, text, count, nullptr, 0);
+        if (size <= 0) continue;
+        std::wstring wide(static_cast<size_t>(size), L'\0');
+        const int written = MultiByteToWideChar(page, 0, text, count, &wide[0], size);
+        if (written <= 0) continue;
+        wide.resize(static_cast<size_t>(written));
+        return wide;
+    }
+    return std::wstring();
+}
+
 std::string WideToUtf8(const std::wstring& text) {
     if (text.empty() || text.size() > static_cast<size_t>(INT_MAX)) return std::string();
     const int count = static_cast<int>(text.size());

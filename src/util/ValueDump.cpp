@@ -126,6 +126,8 @@ void WriteValueDumpDirective(FormatSink& sink, const void* value) {
     }
     ScopedByteBuffer dump(4096);
     DumpValue(dump.get(), dict, kDumpQuoted);
+    // A dump that lost a piece to exhausted memory is left out whole.
+    if (dump->failed) return;
     const char* text = reinterpret_cast<const char*>(dump->data);
     size_t length = dump->length;
     if (const void* nul = std::memchr(text, 0, length)) length = static_cast<const char*>(nul) - text;

@@ -43,6 +43,10 @@ uint64_t EntryReadSize(const unz_file_info64& info, uint64_t archiveSize) {
     return std::min(stated, yield);
 }
 
+// minizip's answer when its own allocation failed (UNZ_INTERNALERROR), or
+// zlib's (Z_MEM_ERROR) passed on.
+bool IsShortOfMemory(int err) { return err == UNZ_INTERNALERROR || err == Z_MEM_ERROR; }
+
 }  // namespace
 
 ZipArchive::ZipArchive() : stream{nullptr, 0, 0, 0}, status(kZipOk) {
@@ -67,6 +71,12 @@ void ZipArchive::Open(std::shared_ptr<DataContainer> data) {
     stream = MemoryStream{static_cast<const uint8_t*>(container->GetData()), container->GetSize(), 0, 0};
     zlib_filefunc64_def functions = MemoryStreamFunctions();
     handle.reset(unzOpen2_64(&stream, &functions));
+    // minizip answers a failed allocation the same way as a broken archive: a
+    // second attempt tells a passing shortage from an archive that is broken.
+    if (!handle) {
+        stream.offset = 0;
+        handle.reset(unzOpen2_64(&stream, &functions));
+    }
     if (!handle) {
         status = kZipNotAnArchive;
         return;
@@ -94,7 +104,7 @@ bool ZipArchive::Read(const std::wstring& name, std::vector<uint8_t>& out) {
         // Out of memory for the key or the content: the entry cannot be read.
         if (handle) unzCloseCurrentFile(handle.get());
         DebugLog(kZipDebugCategory, L"ZIP: No memory to read [%s] from zip.", name.c_str());
-        status = kZipInflateFailed;
+        status = kZipNoMemory;
         out.clear();
         return false;
     }
@@ -128,7 +138,7 @@ bool ZipArchive::ReadEntry(const std::wstring& name, std::vector<uint8_t>& out) 
     err = unzOpenCurrentFile(h);
     if (err != UNZ_OK) {
         DebugLog(kZipDebugCategory, L"ZIP: Can't open [%s] from zip, error %d.", key.c_str(), err);
-        status = kZipEntryUnreadable;
+        status = IsShortOfMemory(err) ? kZipNoMemory : kZipEntryUnreadable;
         return false;
     }
 
@@ -146,7 +156,7 @@ bool ZipArchive::ReadEntry(const std::wstring& name, std::vector<uint8_t>& out) 
     }
     if (count < 0) {
         DebugLog(kZipDebugCategory, L"ZIP: Read [%s] from zip is empty.", key.c_str());
-        status = kZipInflateFailed;
+        status = IsShortOfMemory(count) ? kZipNoMemory : kZipInflateFailed;
         out.clear();
         return false;
     }

@@ -19,6 +19,9 @@ constexpr uint32_t kZipNotAnArchive = 4;
 constexpr uint32_t kZipEntryNotFound = 1;
 constexpr uint32_t kZipInflateFailed = 2;
 constexpr uint32_t kZipEntryUnreadable = 3;
+// Outcome of ZipArchive::Read when memory ran out: the entry may be readable
+// once there is memory again.
+constexpr uint32_t kZipNoMemory = 5;
 
 class ZipArchive {
 public:

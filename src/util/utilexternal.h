@@ -23,6 +23,10 @@ std::string FormatLogTime(const SYSTEMTIME& time);
 // text, a length of 2^31 bytes or more, or a failed allocation. codePage 0 is
 // UTF-8; length (size_t)-1 reads up to the NUL.
 wchar_t* Utf8ToWide(uint32_t codePage, const char* text, size_t length, size_t* outLength);
+// The same conversion (UTF-8, else the ANSI code page) into a string object,
+// for callers to whom no text and no memory must not look alike: exhausted
+// memory ends in std::bad_alloc from the standard library.
+std::wstring Utf8ToWideString(const char* text, size_t length);
 // UTF-8 (code page 65001) of a UTF-16 text; empty when it cannot be converted.
 std::string WideToUtf8(const std::wstring& text);
 

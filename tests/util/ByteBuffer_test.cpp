@@ -89,6 +89,36 @@ TEST(ByteBuffer, WideElementsCountInElements) {
     std::free(b.data);
 }
 
+// A growth that cannot be had (here: more than the heap will ever give, or
+// more bytes than a size_t counts) leaves the buffer on its block with its
+// content, and nothing is added after it: the content would have a gap.
+TEST(ByteBuffer, AFailedGrowthKeepsTheContentAndAddsNothingMore) {
+    const struct {
+        const char* name;
+        size_t count;
+        size_t elementSize;
+    } cases[] = {
+        {"refused by the heap", SIZE_MAX - 3, 1},
+        {"more bytes than size_t counts", SIZE_MAX / 2, 2},
+    };
+    for (const auto& c : cases) {
+        ByteBuffer b = StartedAt4096();
+        ASSERT_TRUE(b.Append("abc", 3, 1));
+        uint8_t* block = b.data;
+        EXPECT_FALSE(b.Grow(c.count, c.elementSize)) << c.name;
+        EXPECT_TRUE(b.failed) << c.name;
+        EXPECT_EQ(b.data, block) << c.name;
+        EXPECT_EQ(b.capacity, 4096u) << c.name;
+        EXPECT_EQ(b.length, 3u) << c.name;
+        EXPECT_EQ(std::memcmp(b.data, "abc", 3), 0) << c.name;
+        // Sticky: not even what would fit goes in.
+        EXPECT_FALSE(b.Append("d", 1, 1)) << c.name;
+        EXPECT_EQ(b.Extend(1, 1), nullptr) << c.name;
+        EXPECT_EQ(b.length, 3u) << c.name;
+        std::free(b.data);
+    }
+}
+
 TEST(ByteBuffer, ScopedOwnerHandsTheBlockOn) {
     ScopedByteBuffer owned(4096);
     EXPECT_EQ(owned->capacity, 4096u);

@@ -1,8 +1,6 @@
 #include "fs/util/BencodedRecord.h"
 
-#include <new>
-
-#include "core/Scoped.h"
+#include <memory>
 
 BencodedDict ReadBencodedRecord(TervaneHandle& handle) {
     BencodedDict value;
@@ -14,16 +12,13 @@ BencodedDict ReadBencodedRecord(TervaneHandle& handle) {
     uint64_t size = 0;
     if (!handle.GetOpenSize(&size) || size == 0 || size > kMaxRecordSize) return value;
 
+    // Exhausted memory is no unreadable record: std::bad_alloc goes on to the
+    // caller's COM boundary, rather than defaults that would answer wrongly.
     const uint32_t count = static_cast<uint32_t>(size);
-    HeapPtr<char> buffer(static_cast<char*>(std::malloc(count)));
-    if (!buffer) return value;
+    std::unique_ptr<char[]> buffer(new char[count]);
     if (handle.Read(buffer.get(), count) != count) return value;
 
     BencParser parser(buffer.get(), buffer.get() + count);
-    try {
-        value.Parse(parser);
-    } catch (const std::bad_alloc&) {
-        // Parse leaves nothing half built: the value is of type none.
-    }
+    value.Parse(parser);
     return value;
 }

@@ -14,6 +14,7 @@ constexpr uint64_t kMaxRecordSize = 64u << 10;
 
 // The value that the whole content of an open handle holds, read with one read
 // at the size the handle itself reports. Of type none when the content is
-// empty, larger than kMaxRecordSize, cannot be sized, reads short, cannot be
-// allocated or holds no well-formed list or dictionary.
+// empty, larger than kMaxRecordSize, cannot be sized, reads short or holds no
+// well-formed list or dictionary. Throws std::bad_alloc (from the standard
+// library) when memory runs out.
 BencodedDict ReadBencodedRecord(TervaneHandle& handle);

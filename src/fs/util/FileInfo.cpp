@@ -76,10 +76,12 @@ std::wstring FileInfoImpl::CopyOwnerText() { return ownerText; }
 std::wstring FileInfoImpl::CopyGroupText() { return groupText; }
 std::wstring FileInfoImpl::CopyDaclText() { return daclText; }
 
-const std::wstring& FileInfoImpl::GetEmptyText() {
-    static const std::wstring empty;
-    return empty;
-}
+namespace {
+// Built at load: a guarded static would take a once object from the heap.
+const std::wstring kEmptyText;
+}  // namespace
+
+const std::wstring& FileInfoImpl::GetEmptyText() { return kEmptyText; }
 
 bool FileInfoImpl::Exists() {
     return lastError != ERROR_FILE_NOT_FOUND && lastError != ERROR_PATH_NOT_FOUND &&

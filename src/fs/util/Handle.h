@@ -209,6 +209,7 @@ private:
 
 std::shared_ptr<TervaneHandle> CreateHandle(const PathVector& path, uint32_t type);
 HANDLE OpenFileByMode(const wchar_t* path, int32_t mode, uint32_t extraFlags);
-// Whole file into one malloc'd block with a NUL behind the content; null on failure.
+// Whole file into one malloc'd block with a NUL behind the content; null on
+// failure, with the last error ERROR_NOT_ENOUGH_MEMORY when memory ran out.
 uint8_t* ReadWholeFile(const wchar_t* path, uint64_t* size);
 bool DeleteTree(const wchar_t* path);

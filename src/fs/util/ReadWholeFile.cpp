@@ -17,7 +17,11 @@ uint8_t* ReadWholeFile(const wchar_t* path, uint64_t* size) {
     if (bytes > UINT32_MAX || bytes >= SIZE_MAX) return nullptr;
 
     HeapPtr<uint8_t> buffer(static_cast<uint8_t*>(std::malloc(static_cast<size_t>(bytes) + 1)));
-    if (!buffer) return nullptr;
+    if (!buffer) {
+        // So that a caller can tell a shortage of memory from an unreadable file.
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
     buffer.get()[bytes] = 0;
     DWORD got = 0;
     if (!ReadFile(file.get(), buffer.get(), static_cast<DWORD>(bytes), &got, nullptr) || got != bytes) {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <new>
 
 #include "core/Scoped.h"
 #include "util/ByteBuffer.h"
@@ -34,12 +35,14 @@ void NarrowFixedWide(FormatSink& sink, const wchar_t* text, size_t count) {
     sink.narrowPosition += count;
 }
 
+// A growable sink whose buffer cannot grow writes nothing more; the entry
+// point sees the buffer's failed state and answers no text at all.
 void NarrowGrowableNarrow(FormatSink& sink, const char* text, size_t count) {
     sink.buffer->Append(text, count, 1);
 }
 
 void NarrowGrowableWide(FormatSink& sink, const wchar_t* text, size_t count) {
-    Narrow(static_cast<char*>(sink.buffer->Extend(count, 1)), text, count);
+    if (void* out = sink.buffer->Extend(count, 1)) Narrow(static_cast<char*>(out), text, count);
 }
 
 void WideFixedNarrow(FormatSink& sink, const char* text, size_t count) {
@@ -53,7 +56,7 @@ void WideFixedWide(FormatSink& sink, const wchar_t* text, size_t count) {
 }
 
 void WideGrowableNarrow(FormatSink& sink, const char* text, size_t count) {
-    Widen(static_cast<wchar_t*>(sink.buffer->Extend(count, sizeof(wchar_t))), text, count);
+    if (void* out = sink.buffer->Extend(count, sizeof(wchar_t))) Widen(static_cast<wchar_t*>(out), text, count);
 }
 
 void WideGrowableWide(FormatSink& sink, const wchar_t* text, size_t count) {
@@ -91,12 +94,16 @@ FormatSink GrowableSink(ByteBuffer& buffer, wchar_t) {
 
 template <typename CharT>
 CharT* AllocFormatted(const CharT* format, va_list arguments) {
-    ByteBuffer buffer{nullptr, 0, 0, false};
+    ByteBuffer buffer{nullptr, 0, 0, false, false};
     FormatSink sink = GrowableSink(buffer, CharT());
     FormatArgs args(arguments);
     FormatLoop(sink, format, args);
     const CharT terminator = 0;
-    buffer.Append(&terminator, 1, sizeof(CharT));
+    // A text that lost a piece to exhausted memory is no text at all.
+    if (!buffer.Append(&terminator, 1, sizeof(CharT))) {
+        std::free(buffer.data);
+        return nullptr;
+    }
     return reinterpret_cast<CharT*>(buffer.data);
 }
 
@@ -113,7 +120,13 @@ int FormatIntoBuffer(CharT* buffer, size_t size, const CharT* format, va_list ar
 template <typename StringT, typename CharT>
 StringT Adopt(CharT* text) {
     HeapPtr<CharT> owned(text);
-    return owned ? StringT(owned.get()) : StringT();
+    if (!owned) return StringT();
+    try {
+        return StringT(owned.get());
+    } catch (const std::bad_alloc&) {
+        // Like a text that could not be formatted: no text.
+        return StringT();
+    }
 }
 
 }  // namespace

@@ -9,11 +9,12 @@
 // Growable sinks keep at most this many characters.
 constexpr size_t kGrowableSinkLimit = 0x100000;
 
+// Empty when memory runs out on the way (never a part of the text).
 std::wstring FormatToString(const wchar_t* format, ...);
 std::string FormatToString(const char* format, ...);
 
 // New NUL-terminated heap block (at least 16 elements); the caller frees it
-// with free().
+// with free(). Null when memory runs out on the way.
 wchar_t* FormatAllocV(const wchar_t* format, va_list arguments);
 char* FormatAllocV(const char* format, va_list arguments);
 
