@@ -25,11 +25,18 @@ struct FirstCall {
     bool logging;
 };
 
-inline std::string FirstCallName(const ::testing::TestParamInfo<FirstCall>& info) {
-    const std::string library = info.param.library;
-    return library.substr(0, library.size() - 4) + "_" + info.param.scenario + "_" + ModeName(info.param.mode) +
-           (info.param.logging ? "_LogOn" : "_LogOff");
+inline std::string FirstCallLabel(const FirstCall& call) {
+    const std::string library = call.library;
+    return library.substr(0, library.size() - 4) + "_" + call.scenario + "_" + ModeName(call.mode) +
+           (call.logging ? "_LogOn" : "_LogOff");
 }
+
+inline std::string FirstCallName(const ::testing::TestParamInfo<FirstCall>& info) {
+    return FirstCallLabel(info.param);
+}
+
+// Test names and failures show the case by its label, not its bytes.
+inline void PrintTo(const FirstCall& call, std::ostream* out) { *out << FirstCallLabel(call); }
 
 // One line of the tool's output (see firstcall_tool.cpp).
 struct ToolLine {

@@ -50,11 +50,16 @@ struct Case {
     bool logging;
 };
 
-std::string CaseName(const ::testing::TestParamInfo<Case>& info) {
-    const std::wstring library = info.param.library;
-    return std::string(library.begin(), library.end() - 4) + "_" + ModeName(info.param.mode) + "_" +
-           (info.param.logging ? "LogOn" : "LogOff");
+std::string CaseLabel(const Case& c) {
+    const std::wstring library = c.library;
+    return std::string(library.begin(), library.end() - 4) + "_" + ModeName(c.mode) + "_" +
+           (c.logging ? "LogOn" : "LogOff");
 }
+
+std::string CaseName(const ::testing::TestParamInfo<Case>& info) { return CaseLabel(info.param); }
+
+// Test names and failures show the case by its label, not its bytes.
+void PrintTo(const Case& c, std::ostream* out) { *out << CaseLabel(c); }
 
 class OutOfMemory : public ::testing::TestWithParam<Case> {};
 
