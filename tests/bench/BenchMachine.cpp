@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "fs/util/Handle.h"
 #include "util/utilexternal.h"
 
 namespace bench {
@@ -75,6 +76,9 @@ ScopedDwordSetting::~ScopedDwordSetting() {
 
 BenchTree::BenchTree() {
     base = BaseFolder();
+    // A run stopped half way leaves its tree behind, and Wine hands out the
+    // same process ids again: a tree under our name is a dead run's.
+    DeleteTree(base.c_str());
     root = base + L"\\Orvandel";
     const std::wstring inner = root + L"\\Projects\\2024";
     deepFile = inner + L"\\report.docx";
