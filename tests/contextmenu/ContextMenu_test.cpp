@@ -11,10 +11,10 @@
 #include <thread>
 
 #include "contextmenu/MenuTestSupport.h"
-#include "contextmenu/NoAccessPage.h"
 #include "shellext/ClassIds.h"
 #include "shellext/LogTestSupport.h"
 #include "shellext/Module.h"
+#include "util/string/GuardedBytes.h"
 
 namespace {
 
@@ -465,10 +465,10 @@ TEST_F(ContextMenuTest, AStructureTooSmallForTheVerbIsRefused) {
         info.cbSize = size;
         info.lpVerb = MAKEINTRESOURCEA(4);
         // The size field is there whatever it says.
-        BytesBeforeNoAccessPage placed(
-            Bytes(reinterpret_cast<const char*>(&info), std::max<DWORD>(size, sizeof info.cbSize)));
+        GuardedBytes placed(&info, std::max<DWORD>(size, sizeof info.cbSize));
         TestAgentPipe pipe(kServiceAgentPipe);
-        const HRESULT hr = menu->InvokeCommand(reinterpret_cast<CMINVOKECOMMANDINFO*>(placed.data()));
+        auto* placedInfo = reinterpret_cast<CMINVOKECOMMANDINFO*>(const_cast<char*>(placed.get()));
+        const HRESULT hr = menu->InvokeCommand(placedInfo);
         if (size < enough) {
             EXPECT_EQ(hr, E_INVALIDARG);
             // A worker would have connected before InvokeCommand returned; give it

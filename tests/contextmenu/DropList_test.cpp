@@ -10,7 +10,7 @@
 #include <shellapi.h>
 
 #include "contextmenu/DropBlockTestSupport.h"
-#include "contextmenu/NoAccessPage.h"
+#include "util/string/GuardedBytes.h"
 #include "util/utilexternal.h"
 
 namespace {
@@ -64,9 +64,9 @@ TEST(DropList, ReadsEveryNameOfAWellFormedBlockWhole) {
         SCOPED_TRACE(c.what);
         ASSERT_EQ(PlatformNames(c.block), c.expected) << "the fixture itself";
         // Ending at a no-access page: the walk stops at the closing NUL.
-        BytesBeforeNoAccessPage bytes(c.block);
+        GuardedBytes bytes(c.block.data(), c.block.size());
         DropList list;
-        ASSERT_TRUE(ParseDropList(bytes.data(), c.block.size(), list));
+        ASSERT_TRUE(ParseDropList(bytes.get(), c.block.size(), list));
         EXPECT_EQ(NamesOf(list), c.expected);
         EXPECT_EQ(list.size(), c.expected.size());
     }
@@ -76,9 +76,9 @@ TEST(DropList, ReadsEveryNameOfAWellFormedBlockWhole) {
 TEST(DropList, AListThatIsOnlyItsClosingNulHasNoNames) {
     for (bool wide : {true, false}) {
         const Bytes block = DropBlock(sizeof(DROPFILES), wide, wide ? Wide(L"\0"s) : "\0"s);
-        BytesBeforeNoAccessPage bytes(block);
+        GuardedBytes bytes(block.data(), block.size());
         DropList list = Holding(L"C:\\stale");
-        EXPECT_TRUE(ParseDropList(bytes.data(), block.size(), list)) << "wide " << wide;
+        EXPECT_TRUE(ParseDropList(bytes.get(), block.size(), list)) << "wide " << wide;
         EXPECT_TRUE(list.empty()) << "wide " << wide;
     }
 }
@@ -105,9 +105,9 @@ TEST(DropList, ABlockThatIsNoDropListGivesNoNames) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        BytesBeforeNoAccessPage bytes(c.block);
+        GuardedBytes bytes(c.block.data(), c.block.size());
         DropList list = Holding(L"C:\\stale");
-        EXPECT_FALSE(ParseDropList(bytes.data(), c.block.size(), list));
+        EXPECT_FALSE(ParseDropList(bytes.get(), c.block.size(), list));
         EXPECT_TRUE(list.empty());
     }
 }

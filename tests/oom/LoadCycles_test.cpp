@@ -49,34 +49,22 @@ void KeepPlatformLibrariesLoaded() {
     }
 }
 
+// One load of a library, freed at the end of its scope.
 class Library {
 public:
-    explicit Library(const std::wstring& path) : module_(LoadLibraryW(path.c_str())) {
-        if (module_) {
-            getClassObject_ = reinterpret_cast<DllGetClassObjectFn>(
-                reinterpret_cast<void*>(GetProcAddress(module_, "DllGetClassObject")));
-        }
-    }
-    ~Library() {
-        if (module_) FreeLibrary(module_);
-    }
-    Library(const Library&) = delete;
-    Library& operator=(const Library&) = delete;
+    explicit Library(const std::wstring& path)
+        : library_(path),
+          getClassObject_(library_.get() ? library_.Export<DllGetClassObjectFn>("DllGetClassObject") : nullptr) {}
 
     bool loaded() const { return getClassObject_ != nullptr; }
     template <class Interface>
     ComPtr<Interface> Create(uint8_t classIndex, REFIID riid) const {
-        ComPtr<IClassFactory> factory;
-        ComPtr<Interface> object;
-        if (SUCCEEDED(getClassObject_(ClassIdGuid(classIndex), IID_IClassFactory, factory.put_void()))) {
-            factory->CreateInstance(nullptr, riid, object.put_void());
-        }
-        return object;
+        return CreateThrough<Interface>(getClassObject_, classIndex, riid);
     }
 
 private:
-    HMODULE module_;
-    DllGetClassObjectFn getClassObject_ = nullptr;
+    dlltest::ScopedLibrary library_;
+    const DllGetClassObjectFn getClassObject_;
 };
 
 // Every object of Corvalis made and used once; false when a call did not

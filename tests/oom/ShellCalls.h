@@ -43,6 +43,19 @@ inline std::wstring CurrentUser() {
     return name;
 }
 
+// A new object of the class, made through the library's DllGetClassObject
+// the way COM makes it; null on failure.
+template <class Interface>
+ComPtr<Interface> CreateThrough(DllGetClassObjectFn getClassObject, uint8_t classIndex, REFIID riid) {
+    ComPtr<IClassFactory> factory;
+    ComPtr<Interface> object;
+    if (getClassObject &&
+        SUCCEEDED(getClassObject(ClassIdGuid(classIndex), IID_IClassFactory, factory.put_void()))) {
+        factory->CreateInstance(nullptr, riid, object.put_void());
+    }
+    return object;
+}
+
 // A built library loaded for the life of the process, its heap under the seam.
 class LoadedLibrary {
 public:
@@ -65,15 +78,9 @@ public:
     }
     HRESULT Install(BOOL install) const { return install_(install, L""); }
 
-    // A new object of the class, made the way COM makes it; null on failure.
     template <class Interface>
     ComPtr<Interface> Create(uint8_t classIndex, REFIID riid) const {
-        ComPtr<IClassFactory> factory;
-        ComPtr<Interface> object;
-        if (SUCCEEDED(GetClassObject(classIndex, factory))) {
-            factory->CreateInstance(nullptr, riid, object.put_void());
-        }
-        return object;
+        return CreateThrough<Interface>(getClassObject_, classIndex, riid);
     }
 
 private:
