@@ -29,10 +29,14 @@ bool MenuItemRecord::LoadText() noexcept {
         return true;
     } catch (...) {
         // Without memory for a copy the item keeps no text rather than a stale one.
-        std::wstring().swap(text);
-        std::string().swap(utf8Text);
+        ClearText();
         return false;
     }
+}
+
+void MenuItemRecord::ClearText() noexcept {
+    std::wstring().swap(text);
+    std::string().swap(utf8Text);
 }
 
 const MenuItemRecord* FindMenuItem(UINT_PTR commandId) {
@@ -50,8 +54,5 @@ bool LoadMenuItemTexts() {
 }
 
 void ClearMenuItemTexts() noexcept {
-    for (MenuItemRecord* item : kMenuItems) {
-        std::wstring().swap(item->text);
-        std::string().swap(item->utf8Text);
-    }
+    for (MenuItemRecord* item : kMenuItems) item->ClearText();
 }

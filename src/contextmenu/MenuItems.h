@@ -16,6 +16,8 @@ struct MenuItemRecord {
     // Takes the text of `stringId` from the localized string table as it is
     // now; false, with no text kept, when memory ran out for the copies.
     bool LoadText() noexcept;
+    // No text, its memory given back.
+    void ClearText() noexcept;
 
     uint32_t commandId;    // offset from idCmdFirst; also the verb and the help-text key
     uint32_t bitmapIndex;  // into the menu's bitmaps
